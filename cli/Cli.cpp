@@ -1,0 +1,35 @@
+#include "cli/Cli.h"
+
+#include <ostream>
+
+namespace qs::cli {
+
+const char* usageText()
+{
+    return "usage: quillstone-cli info FILE\n"
+           "       quillstone-cli scan FILE [--zero-level N]\n"
+           "       quillstone-cli split FILE [--zero-level N] [--break S]... [--offset S=MS]... [--out DIR] [--dry-run]\n"
+           "       quillstone-cli play FILE [--from S] [--to-break] [--break S]... [--offset S=MS]...\n";
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) {
+        err << usageText();
+        return kExitUsage;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    const std::string& command = args.front();
+    if (command == "info")
+        return runInfo(rest, out, err);
+    if (command == "scan")
+        return runScan(rest, out, err);
+    if (command == "split")
+        return runSplit(rest, out, err);
+    if (command == "play")
+        return runPlay(rest, out, err);
+    err << "quillstone-cli: unknown command '" << command << "'\n" << usageText();
+    return kExitUsage;
+}
+
+} // namespace qs::cli

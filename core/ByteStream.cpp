@@ -1,0 +1,105 @@
+#include "core/ByteStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qs {
+
+namespace {
+constexpr size_t kWindowSize = 64 * 1024;
+}
+
+bool ByteStream::readAt(int64_t pos, void* buffer, size_t n)
+{
+    return seek(pos) && read(buffer, n) == n;
+}
+
+size_t MemoryByteStream::read(void* buffer, size_t n)
+{
+    if (pos_ >= size())
+        return 0;
+    const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size() - pos_));
+    std::memcpy(buffer, bytes_.data() + pos_, count);
+    pos_ += static_cast<int64_t>(count);
+    return count;
+}
+
+bool MemoryByteStream::seek(int64_t pos)
+{
+    if (pos < 0)
+        return false;
+    pos_ = pos;
+    return true;
+}
+
+std::unique_ptr<FileByteStream> FileByteStream::open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    // A folder opens on Linux but is no file to read.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FileByteStream>(new FileByteStream(fd, st.st_size));
+}
+
+FileByteStream::FileByteStream(int fd, int64_t size) : fd_(fd), size_(size), window_(kWindowSize) {}
+
+FileByteStream::~FileByteStream()
+{
+    ::close(fd_);
+}
+
+bool FileByteStream::seek(int64_t pos)
+{
+    if (pos < 0)
+        return false;
+    pos_ = pos;
+    return true;
+}
+
+bool FileByteStream::fill(int64_t pos)
+{
+    windowStart_ = pos;
+    windowLength_ = 0;
+    while (windowLength_ < window_.size()) {
+        const ssize_t got = ::pread(fd_, window_.data() + windowLength_, window_.size() - windowLength_,
+                                    static_cast<off_t>(pos + static_cast<int64_t>(windowLength_)));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failed_ = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        windowLength_ += static_cast<size_t>(got);
+    }
+    return windowLength_ > 0;
+}
+
+size_t FileByteStream::read(void* buffer, size_t n)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const bool inWindow = pos_ >= windowStart_ && pos_ < windowStart_ + static_cast<int64_t>(windowLength_);
+        if (!inWindow && !fill(pos_))
+            break;
+        const size_t at = static_cast<size_t>(pos_ - windowStart_);
+        const size_t count = std::min(n - done, windowLength_ - at);
+        std::memcpy(out + done, window_.data() + at, count);
+        done += count;
+        pos_ += static_cast<int64_t>(count);
+    }
+    return done;
+}
+
+} // namespace qs

@@ -1,0 +1,78 @@
+#pragma once
+// Raw byte input for the WAV reader and the silence probes. The reader walks
+// bytes through this interface, so tests can feed it hand-made byte arrays and
+// the program a file. Bytes come exactly as stored: no translation of any kind.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Reads up to n bytes at the current position and advances past them.
+    // Returns how many were read: fewer at the end of the stream or on an error.
+    virtual size_t read(void* buffer, size_t n) = 0;
+    // Moves to an absolute position; false when pos is negative. A position past
+    // the end is allowed: reads there return 0 bytes.
+    virtual bool seek(int64_t pos) = 0;
+    virtual int64_t position() const = 0;
+    // The stream's size when it was opened.
+    virtual int64_t size() const = 0;
+    // True once a read failed for a reason other than the end of the stream.
+    virtual bool failed() const { return false; }
+
+    // Reads exactly n bytes at pos; false (and nothing promised in buffer) when
+    // fewer are there.
+    bool readAt(int64_t pos, void* buffer, size_t n);
+};
+
+class MemoryByteStream final : public ByteStream {
+public:
+    explicit MemoryByteStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    size_t read(void* buffer, size_t n) override;
+    bool seek(int64_t pos) override;
+    int64_t position() const override { return pos_; }
+    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    int64_t pos_ = 0;
+};
+
+// A file opened read-only. Reads go through a 64 KiB window, so the silence
+// probes (one frame here, a hundred frames a millisecond apart there) cost one
+// system call per window rather than one per probe.
+class FileByteStream final : public ByteStream {
+public:
+    // Nothing when the file cannot be opened for reading.
+    static std::unique_ptr<FileByteStream> open(const std::string& path);
+    ~FileByteStream() override;
+    FileByteStream(const FileByteStream&) = delete;
+    FileByteStream& operator=(const FileByteStream&) = delete;
+
+    size_t read(void* buffer, size_t n) override;
+    bool seek(int64_t pos) override;
+    int64_t position() const override { return pos_; }
+    int64_t size() const override { return size_; }
+    bool failed() const override { return failed_; }
+    int fd() const { return fd_; }
+
+private:
+    FileByteStream(int fd, int64_t size);
+    bool fill(int64_t pos);
+
+    int fd_ = -1;
+    int64_t size_ = 0;
+    int64_t pos_ = 0;
+    bool failed_ = false;
+    std::vector<uint8_t> window_;
+    int64_t windowStart_ = 0;
+    size_t windowLength_ = 0;
+};
+
+} // namespace qs

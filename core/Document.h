@@ -1,0 +1,80 @@
+#pragma once
+// The one record of everything Quillstone knows about the opened recording and
+// everything the user decided about it. It is allocated once, zero-filled, and
+// every load overwrites it in place: no table grows while a file is worked on.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qs {
+
+inline constexpr int kSecondCapacity = 100000;   // a document covers at most 27:46:40
+inline constexpr int kTrackCapacity = 100000;
+inline constexpr int kBreakListCapacity = 10000; // 0.0, up to 9998 breaks, duration
+inline constexpr int kMaxBreaks = kBreakListCapacity - 2;
+
+// Format tags as they appear in the "fmt " chunk.
+inline constexpr int32_t kFormatPcm = 1;
+inline constexpr int32_t kFormatFloat = 3;
+inline constexpr int32_t kFormatExtensible = 0xFFFE;
+
+struct WaveInfo {
+    // Filled by the header walk, as read (16-bit fields widened without sign).
+    int32_t fmtSize = 0;
+    int32_t formatTag = 0;
+    int32_t channels = 0;
+    int32_t samplesPerSec = 0;
+    int32_t avgBytesPerSec = 0;
+    int32_t blockAlign = 0;
+    int32_t bitsPerSample = 0;
+    uint32_t dataSize = 0;      // the data chunk's declared size, unsigned
+    // Derived by the load.
+    double duration = 0.0;      // seconds of audio the file really holds
+    int32_t lastLeft = 0;       // first channel of the last probed frame, 16-bit scale
+    int32_t lastRight = 0;      // second channel (0 for mono), 16-bit scale
+    // The sample encoding of an extensible ("fmt " tag 0xFFFE) file: the tag its
+    // sub-format GUID carries (1 or 3), 0 when the GUID is neither. For other
+    // files it equals formatTag.
+    int32_t subFormatTag = 0;
+    // Audio bytes the file actually holds: the declared data size, cut at the end
+    // of the file. A truncated recording or a size field of 0xFFFFFFFF gives fewer.
+    int64_t audioBytes = 0;
+};
+
+struct SecondEntry {
+    int32_t sound = 0;    // 1 = sound detected, 0 = silent ("X")
+    int32_t noBreak = 0;  // 1 = no break point here, 0 = break ("B")
+    int32_t offsetMs = 0; // -500..500, moves a cut that lies on this second
+};
+
+struct TrackSpan {
+    double start = 0.0;
+    double end = 0.0;
+};
+
+struct Document {
+    std::string sourcePath;    // full path of the opened file
+    std::string sourceFolder;  // sourcePath up to and including its last "/"
+    WaveInfo waveInfo;
+    int64_t dataStart = 0;     // file offset of the first audio byte
+    int32_t stopRequested = 0;
+    int32_t trackCount = 0;
+    std::array<SecondEntry, kSecondCapacity> secondTable{};
+    std::array<TrackSpan, kTrackCapacity> trackTable{};
+    std::array<double, kBreakListCapacity> breakList{};
+    int32_t zeroLevel = 0;
+    int32_t keepBreaksOnLoad = 0;
+    int32_t secondRowCount = 0;
+    int32_t breakCount = 0;
+    int32_t playing = 0;
+};
+
+// The one Document of a run, zero-filled. It is too large for the stack.
+std::unique_ptr<Document> makeDocument();
+
+// Bytes of one whole sample frame in the audio: audioBytes cut to whole frames.
+int64_t wholeFrameBytes(const WaveInfo& info);
+
+} // namespace qs

@@ -1,0 +1,21 @@
+#pragma once
+// Texts of the message boxes the document logic shows.
+
+namespace qs::msg {
+
+inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kCannotOpen = "Can not open the file";
+inline constexpr const char* kNotWav = "The file is not WAV file.";
+inline constexpr const char* kFormatRefused =
+    "This audio format cannot be cut. Quillstone cuts uncompressed WAV files only: "
+    "integer PCM of 8, 16, 24 or 32 bits, or IEEE float of 32 or 64 bits.";
+inline constexpr const char* kTooLong =
+    "This recording is longer than 100000 seconds (27:46:40), more than Quillstone can list. "
+    "Split it into shorter files first.";
+inline constexpr const char* kBreakTitle = "Break Point";
+inline constexpr const char* kBreakOnFirstSecond =
+    "A break point cannot be set on the first second: the first track always starts there.";
+inline constexpr const char* kTooManyBreaks =
+    "No more break points can be set: a recording can have at most 9998.";
+
+} // namespace qs::msg

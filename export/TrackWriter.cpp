@@ -1,0 +1,7 @@
+#include "export/TrackWriter.h"
+
+namespace qs {
+
+void Button3Click(Session&) {}
+
+} // namespace qs

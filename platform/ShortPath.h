@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace qs::platform {
+
+// Paths on Linux have no short form: the path comes back unchanged.
+std::string shortPath(const std::string& path);
+
+} // namespace qs::platform
