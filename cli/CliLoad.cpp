@@ -5,6 +5,7 @@
 #include "core/StartUp.h"
 
 #include <charconv>
+#include <filesystem>
 #include <ostream>
 
 namespace qs::cli {
@@ -19,7 +20,10 @@ bool openFile(Headless& h, const std::string& path, int zeroLevel, std::ostream&
 {
     h.ui.setSliderPosition(SliderId::TrackBar1, zeroLevel);
     const size_t before = h.ui.messages.size();
-    h.ui.openAnswers.push_back(path);
+    // Absolute, as a file dialog answers: the output folder is the file's own.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    h.ui.openAnswers.push_back(ec ? path : absolute.string());
     Open1Click(h.session);
     if (h.ui.messages.size() == before)
         return true;

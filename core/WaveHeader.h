@@ -13,6 +13,9 @@ namespace qs {
 // leaves the stream at the first audio byte. Returns 1 when a "data" chunk was
 // reached, 0 when the file is refused. Shows nothing and never closes the stream.
 int32_t readWaveHeader(ByteStream& stream, Document& doc);
+// The same walk into separate fields, so a caller can keep the document as it
+// was until the whole file has been accepted.
+int32_t readWaveHeader(ByteStream& stream, WaveInfo& info, int64_t& dataStart);
 
 // Bytes of one sample of one channel, 0 for a width that is no whole byte count.
 int32_t sampleBytes(const WaveInfo& info);
