@@ -1,0 +1,15 @@
+#pragma once
+// The channel that the window and the CLI use: our own command layer under
+// platform/ carries the commands out and plays through the sound output.
+
+#include "playback/MciChannel.h"
+
+namespace qs {
+
+class PlatformMciChannel : public MciChannel {
+public:
+    // Replies and error texts longer than 254 characters are cut there.
+    int sendCommand(const std::string& command, std::string& reply) override;
+};
+
+} // namespace qs
