@@ -50,8 +50,8 @@ int sendCommandString(std::string_view command, std::string& reply);
 // has none.
 bool errorString(int code, std::string& text);
 
-// text as one quoted word of a command: in double quotes, with " and \
-// escaped by a backslash, so it reaches the device exactly as given.
+// text as one quoted word of a command: in double quotes, with every quote
+// and backslash escaped by a backslash, so it reaches the device exactly.
 std::string quotedArgument(std::string_view text);
 
 } // namespace qs::platform

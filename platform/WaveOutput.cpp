@@ -1,0 +1,182 @@
+#include "platform/WaveOutput.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qs::platform {
+
+namespace {
+// Frames per output buffer: about 46 ms at 44.1 kHz.
+constexpr Uint16 kBufferFrames = 2048;
+
+enum class SampleKind { Short, Int, Float };
+
+SampleKind kindOf(int sndfileFormat)
+{
+    switch (sndfileFormat & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        return SampleKind::Int;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return SampleKind::Float;
+    default:
+        return SampleKind::Short;
+    }
+}
+
+SDL_AudioFormat sdlFormatOf(SampleKind kind)
+{
+    switch (kind) {
+    case SampleKind::Int:
+        return AUDIO_S32SYS;
+    case SampleKind::Float:
+        return AUDIO_F32SYS;
+    case SampleKind::Short:
+        break;
+    }
+    return AUDIO_S16SYS;
+}
+
+int bytesPerSample(SampleKind kind) { return kind == SampleKind::Short ? 2 : 4; }
+} // namespace
+
+struct WaveOutput::State {
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    SampleKind kind = SampleKind::Short;
+    SDL_AudioDeviceID device = 0;
+    bool sdlStarted = false;
+    // Shared with the audio thread; read and written under SDL's device lock.
+    int64_t position = 0;
+    int64_t end = 0;
+    bool started = false;
+    bool drained = false;
+
+    ~State()
+    {
+        if (device != 0)
+            SDL_CloseAudioDevice(device); // joins the audio thread
+        if (file != nullptr)
+            sf_close(file);
+        if (sdlStarted)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    sf_count_t read(void* out, sf_count_t count)
+    {
+        switch (kind) {
+        case SampleKind::Int:
+            return sf_readf_int(file, static_cast<int*>(out), count);
+        case SampleKind::Float:
+            return sf_readf_float(file, static_cast<float*>(out), count);
+        case SampleKind::Short:
+            break;
+        }
+        return sf_readf_short(file, static_cast<short*>(out), count);
+    }
+
+    // SDL's audio thread, with the device lock held.
+    static void SDLCALL feed(void* user, Uint8* stream, int length)
+    {
+        State& s = *static_cast<State*>(user);
+        const int frameBytes = bytesPerSample(s.kind) * s.info.channels;
+        const sf_count_t wanted = length / frameBytes;
+        sf_count_t got = 0;
+        if (s.started && s.position < s.end) {
+            got = s.read(stream, std::min<sf_count_t>(wanted, s.end - s.position));
+            if (got <= 0) {
+                got = 0;
+                s.end = s.position; // the file holds less than it announced
+            }
+            s.position += got;
+        } else if (s.started) {
+            // The output wants more after the last frame of the range: the
+            // range has been handed over whole.
+            s.drained = true;
+        }
+        const size_t filled = static_cast<size_t>(got) * static_cast<size_t>(frameBytes);
+        std::memset(stream + filled, 0, static_cast<size_t>(length) - filled);
+    }
+};
+
+WaveOutput::WaveOutput(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+WaveOutput::~WaveOutput() = default;
+
+WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr<WaveOutput>& out)
+{
+    auto state = std::make_unique<State>();
+    state->file = sf_open(path.c_str(), SFM_READ, &state->info);
+    if (state->file == nullptr || state->info.samplerate <= 0 || state->info.channels <= 0)
+        return OpenResult::CannotReadFile;
+    if (state->info.channels > 255)
+        return OpenResult::NoSoundDevice;
+    state->kind = kindOf(state->info.format);
+
+    // SDL's event subsystem, which audio brings along, would otherwise take
+    // over SIGINT and SIGTERM from the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return OpenResult::NoSoundDevice;
+    state->sdlStarted = true;
+
+    SDL_AudioSpec want{};
+    want.freq = state->info.samplerate;
+    want.format = sdlFormatOf(state->kind);
+    want.channels = static_cast<Uint8>(state->info.channels);
+    want.samples = kBufferFrames;
+    want.callback = &State::feed;
+    want.userdata = state.get();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    state->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (state->device == 0)
+        return OpenResult::NoSoundDevice;
+    out.reset(new WaveOutput(std::move(state)));
+    return OpenResult::Ok;
+}
+
+int64_t WaveOutput::frames() const { return state_->info.frames; }
+
+int WaveOutput::sampleRate() const { return state_->info.samplerate; }
+
+int64_t WaveOutput::lengthMs() const { return frames() * 1000 / sampleRate(); }
+
+int64_t WaveOutput::frameAt(int64_t ms) const { return ms * sampleRate() / 1000; }
+
+void WaveOutput::play(int64_t startFrame, int64_t endFrame)
+{
+    State& s = *state_;
+    startFrame = std::clamp<int64_t>(startFrame, 0, frames());
+    endFrame = std::clamp<int64_t>(endFrame, startFrame, frames());
+    SDL_LockAudioDevice(s.device);
+    const bool seeked = sf_seek(s.file, startFrame, SEEK_SET) == startFrame;
+    s.position = startFrame;
+    s.end = seeked ? endFrame : startFrame;
+    s.started = true;
+    s.drained = false;
+    SDL_UnlockAudioDevice(s.device);
+    SDL_PauseAudioDevice(s.device, 0);
+}
+
+bool WaveOutput::playing() const
+{
+    SDL_LockAudioDevice(state_->device);
+    const bool result = state_->started && !state_->drained;
+    SDL_UnlockAudioDevice(state_->device);
+    return result;
+}
+
+int64_t WaveOutput::positionFrame() const
+{
+    SDL_LockAudioDevice(state_->device);
+    const int64_t result = state_->position;
+    SDL_UnlockAudioDevice(state_->device);
+    return result;
+}
+
+} // namespace qs::platform
