@@ -1,0 +1,30 @@
+#pragma once
+// Every command string the window sends, and the title of the box that shows
+// its failure. The device is always the one opened under the alias "wfile".
+
+#include <string>
+
+namespace qs::mci {
+
+inline constexpr const char* kSetTimeFormat = "set wfile time format ms";
+inline constexpr const char* kStatusMode = "status wfile mode";
+inline constexpr const char* kStatusPosition = "status wfile position";
+inline constexpr const char* kClose = "close wfile";
+
+// The path travels quoted, so blanks, quotes and the words "type" and "alias"
+// inside it stay part of the path.
+std::string openCommand(const std::string& path);
+// "play wfile from A", with " to B" only when endMs is not 0 (0 = to the end).
+std::string playCommand(int startMs, int endMs);
+
+inline constexpr const char* kErrorToOpen = "Error to open";
+inline constexpr const char* kErrorToSetTime = "Error to set time";
+inline constexpr const char* kErrorToPlay = "Error to play";
+inline constexpr const char* kErrorToGetMode = "Error to get mode";
+inline constexpr const char* kErrorToClose = "Error to close";
+inline constexpr const char* kErrorToGetPosition = "Error to get position";
+
+// The mode query's answer once a play has ended.
+inline constexpr const char* kModeStopped = "stopped";
+
+} // namespace qs::mci
