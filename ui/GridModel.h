@@ -1,0 +1,45 @@
+#pragma once
+// The cells of one four-column grid as a Qt table model. Row r of the model is
+// row r of the grid as the logic counts it, heading row 0 included.
+//
+// The logic writes cells one at a time (a load of a long recording writes
+// several hundred thousand). Writing a cell only records the changed rows;
+// one dataChanged covering them all goes out when flush() runs, either queued
+// after the first write or from the window's processEvents.
+
+#include "core/GridData.h"
+
+#include <QAbstractTableModel>
+
+#include <string_view>
+
+namespace qs::ui {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    const GridData& cells() const { return cells_; }
+    void setRowCount(int rows);
+    void setCell(int col, int row, std::string_view text);
+    // Announces the cells written since the last flush; does nothing when none were.
+    void flush();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The heading row doubles as the horizontal header, so it stays in place
+    // while the data rows scroll.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    GridData cells_;
+    int dirtyFirst_ = -1;
+    int dirtyLast_ = -1;
+    bool flushQueued_ = false;
+};
+
+} // namespace qs::ui

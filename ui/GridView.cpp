@@ -1,0 +1,175 @@
+#include "ui/GridView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace qs::ui {
+
+namespace {
+constexpr int kRowHeight = 15;
+
+// Restores a flag when the scope ends, also when a handler throws.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+} // namespace
+
+GridView::GridView(bool rowSelect, QWidget* parent) : QTableView(parent), model_(new GridModel(this)), rowSelect_(rowSelect)
+{
+    setModel(model_);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(rowSelect ? SingleSelection : NoSelection);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTextElideMode(Qt::ElideNone);
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+
+    QHeaderView* heading = horizontalHeader();
+    heading->setMinimumSectionSize(1);
+    heading->setSectionResizeMode(QHeaderView::Fixed);
+    heading->setSectionsClickable(false);
+    heading->setHighlightSections(false);
+    heading->setStretchLastSection(false);
+    heading->setFixedHeight(kRowHeight + 1);
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+}
+
+void GridView::setColumnWidths(std::initializer_list<int> widths)
+{
+    int c = 0;
+    for (int w : widths)
+        setColumnWidth(c++, w);
+}
+
+QRect GridView::cellRect(int col, int row) const { return visualRect(model_->index(row, col)); }
+
+void GridView::setRowCount(int rows)
+{
+    FlagScope quiet(quiet_, true);
+    model_->setRowCount(rows);
+    if (rows > 0)
+        setRowHidden(0, true);
+    current_ = std::clamp(current_, std::min(1, rows - 1), std::max(rows - 1, 0));
+    showCurrent();
+}
+
+void GridView::showCurrent()
+{
+    if (current_ < 1 || current_ >= model_->rowCount()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex at = model_->index(current_, 1);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    if (rowSelect_)
+        selectionModel()->select(QItemSelection(at, model_->index(current_, GridData::kColumns - 1)),
+                                 QItemSelectionModel::ClearAndSelect);
+}
+
+bool GridView::setCurrentRow(int row)
+{
+    if (row < 1 || row >= model_->rowCount())
+        return false;
+    const bool changed = row != current_;
+    current_ = row;
+    {
+        FlagScope quiet(quiet_, true);
+        showCurrent();
+    }
+    scrollTo(model_->index(row, 1));
+    return changed;
+}
+
+void GridView::selectRowQuietly(int row)
+{
+    if (row < 1 || row >= model_->rowCount())
+        return;
+    FlagScope quiet(quiet_, true);
+    // A new current index scrolls to it unless auto-scroll is off.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    current_ = row;
+    showCurrent();
+    setAutoScroll(scrolls);
+}
+
+void GridView::onCurrentChanged(const QModelIndex& current)
+{
+    if (quiet_ || !current.isValid() || current.row() < 1 || current.row() == current_)
+        return;
+    current_ = current.row();
+    ++selections_;
+    emit userSelected();
+}
+
+void GridView::mousePressEvent(QMouseEvent* e)
+{
+    pressPassed_ = false;
+    setFocus(Qt::MouseFocusReason);
+    e->accept();
+    // Right and middle presses select nothing: the popup acts on the current row.
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QModelIndex at = indexAt(e->position().toPoint());
+    // The fixed column selects no row and runs nothing.
+    if (!at.isValid() || at.column() == 0 || at.row() < 1)
+        return;
+    pressPassed_ = true;
+    const int before = selections_;
+    QTableView::mousePressEvent(e);
+    // A click on the row that is already current is still a selection.
+    if (rowSelect_ && selections_ == before && current_ == at.row()) {
+        ++selections_;
+        emit userSelected();
+    }
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (pressPassed_)
+        QTableView::mouseMoveEvent(e);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (pressPassed_)
+        QTableView::mouseReleaseEvent(e);
+    pressPassed_ = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (e->button() == Qt::LeftButton)
+        emit userDoubleClicked();
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+    if (popup_)
+        popup_->popup(e->globalPos());
+}
+
+} // namespace qs::ui

@@ -1,0 +1,465 @@
+#include "ui/TForm1.h"
+
+#include "core/Load.h"
+#include "core/Selection.h"
+#include "core/Silence.h"
+#include "core/StartUp.h"
+#include "core/Tracks.h"
+#include "export/TrackWriter.h"
+#include "ui/Fonts.h"
+#include "ui/GridView.h"
+#include "ui/TForm3.h"
+#include "ui/TForm5.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <exception>
+
+namespace qs::ui {
+
+namespace {
+constexpr int kClientWidth = 544;
+constexpr int kClientHeight = 523;
+
+QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+} // namespace
+
+TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), controller_(session_, channel)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(windowFont());
+    buildMenus();
+    buildControls();
+    form3_ = std::make_unique<TForm3>(*this, *this);
+    form5_ = std::make_unique<TForm5>(*this);
+    bindHandlers();
+
+    FormCreate(session_);
+    // The parts of the creation handler that only a real window has.
+    StringGrid1->setColumnWidths({55, 21, 50, 19});
+    StringGrid1->setGeometry(360, 80, 55 + 21 + 50 + 19 + 20, 420);
+    StringGrid2->setColumnWidths({80, 59, 62, 60});
+    StringGrid2->setGeometry(16, 256, 80 + 59 + 62 + 60 + 20, 120);
+    setWindowTitle(QStringLiteral("Quillstone"));
+
+    move(195, 165);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TForm1::~TForm1()
+{
+    // Nothing a child does while it is torn down may reach a handler.
+    Timer1.stop();
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
+
+void TForm1::buildMenus()
+{
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = File1->addAction(QStringLiteral("Open"));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Exit1 = File1->addAction(QStringLiteral("Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    AboutQuillstone1 = Help1->addAction(QStringLiteral("About Quillstone"));
+    AboutQuillstone1->setObjectName(QStringLiteral("AboutQuillstone1"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ee1 = PopupMenu1->addAction(QStringLiteral("Break/Unbreak"));
+    ee1->setObjectName(QStringLiteral("ee1"));
+}
+
+void TForm1::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    auto button = [client](QPushButton*& b, const char* name, const char* caption, QRect at, const QFont& font) {
+        b = new QPushButton(QString::fromUtf8(caption), client);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setFont(font);
+        b->setGeometry(at);
+        b->setAutoDefault(false);
+    };
+    // Labels size themselves to their text; only their top-left corner is fixed.
+    auto label = [client](QLabel*& l, const char* name, const char* caption, QPoint at, const QFont& font) {
+        l = new QLabel(QString::fromUtf8(caption), client);
+        l->setObjectName(QString::fromUtf8(name));
+        l->setFont(font);
+        l->move(at);
+        l->adjustSize();
+    };
+    auto slider = [client](QSlider*& s, const char* name, QRect at, int min, int max, int page, int tick) {
+        s = new QSlider(Qt::Horizontal, client);
+        s->setObjectName(QString::fromUtf8(name));
+        s->setGeometry(at);
+        s->setRange(min, max);
+        s->setPageStep(page);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(tick);
+    };
+    const QFont narrow = arialNarrow(12);
+    const QFont plain = arial(12);
+    const QFont own = windowFont();
+
+    // In the window's member order, so later controls lie on top where the
+    // design lets them overlap.
+    label(Label1, "Label1", "Zero Level", {16, 88}, plain);
+    label(Label2, "Label2", "Label2", {231, 86}, plain);
+    slider(TrackBar1, "TrackBar1", {80, 80, 153, 33}, 0, 100, 1, 10);
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(136, 24, 169, 9);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    button(Button1, "Button1", "Play", {8, 8, 49, 25}, narrow);
+    button(Button2, "Button2", "Stop", {64, 8, 49, 25}, narrow);
+    label(Label9, "Label9", "File is not opened", {24, 392}, plain);
+    label(Label10, "Label10", "File Details", {24, 376}, arial(12, true));
+    button(Button3, "Button3", "Generate Files", {16, 224, 97, 25}, plain);
+    label(Label3, "Label3", "Number of Break Point: ", {16, 168}, plain);
+    label(Label4, "Label4", "Time from Previous Break:", {336, 40}, plain);
+    label(Label5, "Label5", "0", {157, 168}, plain);
+    label(Label6, "Label6", "00:00:00", {440, 56}, arial(16, true, true));
+    label(Label7, "Label7", "Directry to Generate files: ", {16, 192}, plain);
+    StringGrid1 = new GridView(true, client);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setFont(plain);
+    StringGrid1->setGeometry(360, 80, 161, 393);
+    StringGrid1->setColumnWidths({50, 21, 50, 19});
+    StringGrid1->setPopupMenu(PopupMenu1);
+    button(Button4, "Button4", "Re-load", {272, 80, 73, 25}, narrow);
+    slider(TrackBar2, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10, 1);
+    label(Label12, "Label12", "00:00:00", {440, 8}, arial(19, false, true));
+    button(Button5, "Button5", "Clear Offset", {272, 128, 73, 25}, plain);
+    StringGrid2 = new GridView(false, client);
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2->setFont(plain);
+    StringGrid2->setGeometry(16, 256, 289, 113);
+    StringGrid2->setColumnWidths({80, 59, 62, 60});
+    label(Label8, "Label8", "Writing ...", {160, 40}, plain);
+    label(Label11, "Label11", "", {232, 40}, own);
+    label(Label13, "Label13", "Offset", {16, 136}, plain);
+    label(Label14, "Label14", "Current Position:", {336, 0}, plain);
+    button(Button6, "Button6", "Play to break", {8, 48, 81, 25}, narrow);
+    button(Button7, "Button7", "P", {96, 48, 25, 25}, narrow);
+    button(Button8, "Button8", "N", {128, 48, 25, 25}, narrow);
+    button(Button9, "Button9", "Change Dir", {272, 184, 73, 25}, plain);
+    label(Label15, "Label15", "", {32, 208}, own);
+    button(Button10, "Button10", "Break", {272, 440, 73, 25}, plain);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+
+    // The progress bar takes no focus, so the chain goes from TrackBar1 to Button1.
+    const QWidget* order[] = {TrackBar1, Button1, Button2, Button3, StringGrid1, Button4, TrackBar2,
+                              Button5, StringGrid2, Button6, Button7, Button8, Button9, Button10};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+void TForm1::bindHandlers()
+{
+    auto bind = [this](QPushButton* b, std::function<void()> handler) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded(handler); });
+    };
+    Session& s = session_;
+    bind(Button1, [this] { controller_.Button1Click(); });
+    bind(Button2, [this] { controller_.Button2Click(); });
+    bind(Button3, [&s] { Button3Click(s); });
+    bind(Button4, [&s] { Button4Click(s); });
+    bind(Button5, [&s] { Button5Click(s); });
+    bind(Button6, [this] { controller_.Button6Click(); });
+    bind(Button7, [&s] { Button7Click(s); });
+    bind(Button8, [&s] { Button8Click(s); });
+    bind(Button9, [this] { Button9Click(); });
+    bind(Button10, [&s] { Button10Click(s); });
+
+    connect(Open1, &QAction::triggered, this, [this] { guarded([this] { Open1Click(); }); });
+    connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
+    connect(AboutQuillstone1, &QAction::triggered, this, [this] { guarded([this] { AboutQuillstone1Click(); }); });
+    connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
+
+    connect(TrackBar1, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar1Change(s); }); });
+    connect(TrackBar2, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar2Change(s); }); });
+
+    connect(StringGrid1, &GridView::userSelected, this, [this, &s] { guarded([&s] { StringGrid1Click(s); }); });
+    connect(StringGrid1, &GridView::userDoubleClicked, this,
+            [this] { guarded([this] { controller_.StringGrid1DblClick(); }); });
+
+    connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { controller_.Timer1Timer(); }); });
+}
+
+void TForm1::guarded(const std::function<void()>& handler)
+{
+    ++handlerDepth_;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        showMessage(e.what(), "Quillstone", MessageIcon::Warning);
+    } catch (...) {
+        showMessage("Unknown exception", "Quillstone", MessageIcon::Warning);
+    }
+    --handlerDepth_;
+    // A close asked for while a load or a generation ran waited for its end.
+    if (handlerDepth_ == 0 && closeRequested_ && !session_.loading && !session_.generating && isVisible())
+        close();
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    closeRequested_ = true;
+    // The long loops pump messages: this close arrived inside one. The loop
+    // sees closing() and ends early; the window closes once its handler returns.
+    if (session_.loading || session_.generating) {
+        e->ignore();
+        return;
+    }
+    guarded([this] { controller_.closeForExit(); });
+    Timer1.stop();
+    form3_->hide();
+    form5_->hide();
+    e->accept();
+}
+
+void TForm1::Open1Click() { qs::Open1Click(session_); }
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::AboutQuillstone1Click()
+{
+    form5_->show();
+    form5_->raise();
+    form5_->activateWindow();
+}
+
+void TForm1::Button9Click()
+{
+    form3_->show();
+    form3_->raise();
+    form3_->activateWindow();
+    setEnabled(ControlId::Form1, false);
+}
+
+// --- Surface -----------------------------------------------------------------
+
+QLabel* TForm1::label(LabelId id) const
+{
+    switch (id) {
+    case LabelId::Label2: return Label2;
+    case LabelId::Label5: return Label5;
+    case LabelId::Label6: return Label6;
+    case LabelId::Label8: return Label8;
+    case LabelId::Label9: return Label9;
+    case LabelId::Label11: return Label11;
+    case LabelId::Label12: return Label12;
+    case LabelId::Label15: return Label15;
+    }
+    return Label2;
+}
+
+QWidget* TForm1::control(ControlId id) const
+{
+    switch (id) {
+    case ControlId::Button1: return Button1;
+    case ControlId::Button2: return Button2;
+    case ControlId::Button3: return Button3;
+    case ControlId::Button4: return Button4;
+    case ControlId::Button5: return Button5;
+    case ControlId::Button6: return Button6;
+    case ControlId::Button7: return Button7;
+    case ControlId::Button8: return Button8;
+    case ControlId::Button9: return Button9;
+    case ControlId::Button10: return Button10;
+    case ControlId::TrackBar1: return TrackBar1;
+    case ControlId::TrackBar2: return TrackBar2;
+    case ControlId::StringGrid1: return StringGrid1;
+    case ControlId::StringGrid2: return StringGrid2;
+    case ControlId::Open1:
+    case ControlId::Form1: break;
+    }
+    return nullptr;
+}
+
+GridView* TForm1::grid(GridId id) const { return id == GridId::StringGrid1 ? StringGrid1 : StringGrid2; }
+QSlider* TForm1::slider(SliderId id) const { return id == SliderId::TrackBar1 ? TrackBar1 : TrackBar2; }
+
+void TForm1::setLabelText(LabelId id, std::string_view text)
+{
+    QLabel* l = label(id);
+    l->setText(qstr(text));
+    l->adjustSize();
+}
+
+std::string TForm1::labelText(LabelId id) const { return label(id)->text().toStdString(); }
+void TForm1::setLabelVisible(LabelId id, bool visible) { label(id)->setVisible(visible); }
+bool TForm1::labelVisible(LabelId id) const { return !label(id)->isHidden(); }
+
+void TForm1::setEnabled(ControlId id, bool enabled)
+{
+    if (id == ControlId::Open1)
+        Open1->setEnabled(enabled);
+    else if (id == ControlId::Form1)
+        QWidget::setEnabled(enabled);
+    else
+        control(id)->setEnabled(enabled);
+}
+
+bool TForm1::isEnabled(ControlId id) const
+{
+    if (id == ControlId::Open1)
+        return Open1->isEnabled();
+    if (id == ControlId::Form1)
+        return QWidget::isEnabled();
+    // The control's own state, whether or not the whole window is disabled.
+    return control(id)->isEnabledTo(this);
+}
+
+void TForm1::setRowCount(GridId id, int rows) { grid(id)->setRowCount(rows); }
+int TForm1::rowCount(GridId id) const { return grid(id)->cells().rowCount(); }
+void TForm1::setCell(GridId id, int col, int row, std::string_view text) { grid(id)->cells().setCell(col, row, text); }
+std::string TForm1::cell(GridId id, int col, int row) const { return grid(id)->cells().cells().cell(col, row); }
+int TForm1::currentRow(GridId id) const { return grid(id)->currentRow(); }
+
+void TForm1::setCurrentRow(GridId id, int row)
+{
+    // Called from a handler: the click handler runs inside it, so whatever it
+    // throws ends the calling handler too.
+    if (grid(id)->setCurrentRow(row) && id == GridId::StringGrid1)
+        StringGrid1Click(session_);
+}
+
+void TForm1::selectRowQuietly(GridId id, int row) { grid(id)->selectRowQuietly(row); }
+
+namespace {
+// Runs change when the slider's value differs after update: the change handler
+// is called directly, not through the signal, so it belongs to the calling handler.
+template <class Update, class Change>
+void moveSlider(QSlider* s, Update update, Change change)
+{
+    const int before = s->value();
+    {
+        const QSignalBlocker quiet(s);
+        update();
+    }
+    if (s->value() != before)
+        change();
+}
+} // namespace
+
+void TForm1::setSliderRange(SliderId id, int min, int max, int pageSize)
+{
+    QSlider* s = slider(id);
+    moveSlider(
+        s,
+        [&] {
+            s->setRange(min, max);
+            s->setPageStep(pageSize);
+        },
+        [&] { id == SliderId::TrackBar1 ? TrackBar1Change(session_) : TrackBar2Change(session_); });
+}
+
+void TForm1::setSliderPosition(SliderId id, int position)
+{
+    QSlider* s = slider(id);
+    moveSlider(
+        s, [&] { s->setValue(position); },
+        [&] { id == SliderId::TrackBar1 ? TrackBar1Change(session_) : TrackBar2Change(session_); });
+}
+
+int TForm1::sliderPosition(SliderId id) const { return slider(id)->value(); }
+
+void TForm1::setProgressRange(int min, int max)
+{
+    progressMin_ = min;
+    progressMax_ = max;
+    // An empty range would turn the bar into a busy indicator.
+    ProgressBar1->setRange(min, std::max(max, min + 1));
+    setProgressPosition(ProgressBar1->value());
+}
+
+void TForm1::setProgressPosition(int position)
+{
+    ProgressBar1->setValue(std::clamp(position, progressMin_, std::max(progressMin_, progressMax_)));
+}
+
+int TForm1::progressPosition() const { return ProgressBar1->value(); }
+
+void TForm1::setTimerInterval(int ms) { Timer1.setInterval(ms); }
+
+void TForm1::setTimerEnabled(bool on)
+{
+    if (!on)
+        Timer1.stop();
+    else if (!Timer1.isActive())
+        Timer1.start();
+}
+
+bool TForm1::timerEnabled() const { return Timer1.isActive(); }
+
+void TForm1::showMessage(std::string_view text, std::string_view title, MessageIcon icon)
+{
+    if (messageSink) {
+        messageSink(std::string(text), std::string(title), icon);
+        return;
+    }
+    const QMessageBox::Icon shown = icon == MessageIcon::Warning       ? QMessageBox::Warning
+                                    : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                       : QMessageBox::NoIcon;
+    // No owner window: the main window stays usable while the box is open.
+    QMessageBox box(shown, qstr(title), qstr(text), QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<std::string> TForm1::askOpenFile()
+{
+    if (!openAnswers_.empty()) {
+        std::string answer = std::move(openAnswers_.front());
+        openAnswers_.pop_front();
+        return answer;
+    }
+    if (openFileChooser)
+        return openFileChooser();
+    QFileDialog dialog(this, QString(), qstr(session_.doc.sourceFolder), QStringLiteral("wave (*.wav)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+void TForm1::presetOutputFolder(const std::string& folder) { form3_->preset(folder); }
+std::string TForm1::outputFolder() const { return form3_->outputFolder(); }
+
+void TForm1::flushGrids()
+{
+    StringGrid1->cells().flush();
+    StringGrid2->cells().flush();
+}
+
+void TForm1::processEvents()
+{
+    flushGrids();
+    QCoreApplication::processEvents();
+}
+
+} // namespace qs::ui

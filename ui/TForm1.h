@@ -1,0 +1,142 @@
+#pragma once
+// The main window. It owns the one Session (the document and this surface) and
+// the playback controller, lays out every control at its designed place, binds
+// each control's event to its handler, and is the Surface the handlers write to.
+//
+// Every handler runs through guarded(): an exception that escapes it is shown
+// in a message box titled "Quillstone", that handler ends, the program goes on.
+
+#include "core/Session.h"
+#include "core/Surface.h"
+#include "playback/PlaybackController.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+namespace qs {
+class MciChannel;
+}
+
+namespace qs::ui {
+
+class GridView;
+class TForm3;
+class TForm5;
+
+class TForm1 : public QMainWindow, public Surface {
+    Q_OBJECT
+
+public:
+    explicit TForm1(MciChannel& channel);
+    ~TForm1() override;
+
+    Session& session() { return session_; }
+    PlaybackController& controller() { return controller_; }
+    TForm3& form3() { return *form3_; }
+    TForm5& form5() { return *form5_; }
+
+    // Where message boxes go instead of a QMessageBox; tests record them here.
+    std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
+    // Asked instead of the file dialog when set; nothing means "cancelled".
+    std::function<std::optional<std::string>()> openFileChooser;
+    // The answer the next askOpenFile gives without asking: a file named on the
+    // command line is opened this way, exactly as if it had been chosen.
+    void queueOpenAnswer(const std::string& path) { openAnswers_.push_back(path); }
+
+    // Component handlers of this window.
+    void Open1Click();
+    void Exit1Click();
+    void AboutQuillstone1Click();
+    void Button9Click(); // "Change Dir"
+
+    // Surface
+    using QWidget::isEnabled;
+    using QWidget::setEnabled;
+    void setLabelText(LabelId, std::string_view text) override;
+    std::string labelText(LabelId) const override;
+    void setLabelVisible(LabelId, bool visible) override;
+    bool labelVisible(LabelId) const override;
+    void setEnabled(ControlId, bool enabled) override;
+    bool isEnabled(ControlId) const override;
+    void setRowCount(GridId, int rows) override;
+    int rowCount(GridId) const override;
+    void setCell(GridId, int col, int row, std::string_view text) override;
+    std::string cell(GridId, int col, int row) const override;
+    int currentRow(GridId) const override;
+    void setCurrentRow(GridId, int row) override;
+    void selectRowQuietly(GridId, int row) override;
+    void setSliderRange(SliderId, int min, int max, int pageSize) override;
+    void setSliderPosition(SliderId, int position) override;
+    int sliderPosition(SliderId) const override;
+    void setProgressRange(int min, int max) override;
+    void setProgressPosition(int position) override;
+    int progressPosition() const override;
+    int progressMaximum() const override { return progressMax_; }
+    void setTimerInterval(int ms) override;
+    void setTimerEnabled(bool on) override;
+    bool timerEnabled() const override;
+    void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
+    std::optional<std::string> askOpenFile() override;
+    void presetOutputFolder(const std::string& folder) override;
+    std::string outputFolder() const override;
+    void processEvents() override;
+    bool closing() const override { return closeRequested_; }
+
+    // The components, named as the logic names them.
+    QAction* Open1;
+    QAction* Exit1;
+    QAction* AboutQuillstone1;
+    QAction* ee1;
+    QMenu* File1;
+    QMenu* Help1;
+    QMenu* PopupMenu1;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
+        *Button10;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
+        *Label12, *Label13, *Label14, *Label15;
+    QSlider *TrackBar1, *TrackBar2;
+    QProgressBar* ProgressBar1;
+    GridView *StringGrid1, *StringGrid2;
+    QTimer Timer1;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void bindHandlers();
+    // Runs one handler at the edge of a slot; see the class comment.
+    void guarded(const std::function<void()>& handler);
+    void flushGrids();
+    QLabel* label(LabelId) const;
+    QWidget* control(ControlId) const;
+    GridView* grid(GridId) const;
+    QSlider* slider(SliderId) const;
+
+    Session session_;
+    PlaybackController controller_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm5> form5_;
+    std::deque<std::string> openAnswers_;
+    int progressMin_ = 0;
+    int progressMax_ = 100;
+    int handlerDepth_ = 0;
+    bool closeRequested_ = false;
+};
+
+} // namespace qs::ui

@@ -1,0 +1,62 @@
+#pragma once
+// The output folder dialog. It holds outputFolder, the folder that receives
+// the track files, which always ends in exactly one "/". A mount-point picker
+// (the volumes the system lists, "/" and the home folder among them) jumps the
+// directory tree to a volume; the tree's current folder is what "Ok" takes.
+// Shown without waiting; the main window is disabled while it is visible.
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QComboBox;
+class QFileSystemModel;
+class QPushButton;
+class QTreeView;
+
+namespace qs {
+class Surface;
+}
+
+namespace qs::ui {
+
+class TForm3 : public QDialog {
+    Q_OBJECT
+
+public:
+    // main is the main window: Label15 shows the chosen folder, and the window
+    // is enabled again and brought to the front when this dialog closes.
+    TForm3(Surface& main, QWidget& mainWindow);
+
+    QComboBox* DriveComboBox1;
+    QTreeView* DirectoryListBox1;
+    QPushButton* Button1; // "Ok"
+    QPushButton* Button2; // "Cancel"
+
+    const std::string& outputFolder() const { return outputFolder_; }
+    // Open's pre-setting: the folder (ending in "/") becomes outputFolder and
+    // the dialog will next open there.
+    void preset(const std::string& folder);
+    // The folder the tree shows as current: what "Ok" would take.
+    QString currentDirectory() const { return currentDir_; }
+    // Points the tree at a folder, as the user's browsing would.
+    void browseTo(const QString& dir);
+
+    void DriveComboBox1Change();
+    void Button1Click();
+    // "Cancel", Esc and the close box: hide, nothing changes.
+    void reject() override;
+
+private:
+    void fillVolumes();
+    void closeAndReturn();
+
+    Surface& main_;
+    QWidget& mainWindow_;
+    QFileSystemModel* dirs_;
+    QString currentDir_ = QStringLiteral("/");
+    std::string outputFolder_;
+};
+
+} // namespace qs::ui
