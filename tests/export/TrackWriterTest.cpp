@@ -1,0 +1,705 @@
+// "Generate Files" on generated recordings: what lands on disk, byte for byte,
+// and what the window shows when the writing succeeds, fails or is cut short.
+
+#include "core/EnableSets.h"
+#include "core/Load.h"
+#include "core/MemorySurface.h"
+#include "core/StartUp.h"
+#include "core/Tracks.h"
+#include "core/WaveHeader.h"
+#include "export/TrackWriter.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace qs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCdBytesPerSecond = 176400;
+
+// A loaded recording on an in-memory window, driven as a user would.
+struct Cutter {
+    MemorySurface ui;
+    Session s{ui};
+
+    Cutter()
+    {
+        bindDocumentHandlers(ui, s);
+        FormCreate(s);
+    }
+    void open(const std::string& path)
+    {
+        ui.openAnswers.push_back(path);
+        Open1Click(s);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    }
+    // A click on the second's row, which also brings the offset slider to the
+    // second's own offset, so the next slider move always lands on it.
+    void select(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+    void breakAt(int second)
+    {
+        select(second);
+        Button10Click(s);
+    }
+    void offsetAt(int second, int ms)
+    {
+        select(second);
+        ui.setSliderPosition(SliderId::TrackBar2, ms);
+    }
+    void generateInto(const std::string& folder)
+    {
+        ui.chooseOutputFolder(folder);
+        Button3Click(s);
+    }
+};
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+std::string id(const std::vector<uint8_t>& b, size_t at, size_t n = 4) { return {b.begin() + at, b.begin() + at + n}; }
+
+std::vector<uint8_t> slice(const std::vector<uint8_t>& b, int64_t from, int64_t count)
+{
+    return {b.begin() + from, b.begin() + from + count};
+}
+
+struct Format {
+    int tag, channels, rate, bits;
+};
+
+// Every field of the 58-byte header, and the length that goes with it.
+void expectTrackFile(const std::vector<uint8_t>& file, const Format& f, int64_t byteCount)
+{
+    const uint32_t align = static_cast<uint32_t>(f.channels * f.bits / 8);
+    ASSERT_EQ(file.size(), static_cast<size_t>(58 + byteCount));
+    EXPECT_EQ(id(file, 0), "RIFF");
+    EXPECT_EQ(le32(file, 4), byteCount + 50);
+    EXPECT_EQ(id(file, 8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(file, 16), 18u);
+    EXPECT_EQ(le16(file, 20), static_cast<uint32_t>(f.tag));
+    EXPECT_EQ(le16(file, 22), static_cast<uint32_t>(f.channels));
+    EXPECT_EQ(le32(file, 24), static_cast<uint32_t>(f.rate));
+    EXPECT_EQ(le32(file, 28), align * static_cast<uint32_t>(f.rate));
+    EXPECT_EQ(le16(file, 32), align);
+    EXPECT_EQ(le16(file, 34), static_cast<uint32_t>(f.bits));
+    EXPECT_EQ(le16(file, 36), 0u);
+    EXPECT_EQ(id(file, 38), "fact");
+    EXPECT_EQ(le32(file, 42), 4u);
+    EXPECT_EQ(le32(file, 46), byteCount / align);
+    EXPECT_EQ(id(file, 50), "data");
+    EXPECT_EQ(le32(file, 54), byteCount);
+}
+
+// The audio of a recording as the test built it.
+std::vector<uint8_t> audioOf(const WavBuilder& wav) { return wav.audio(); }
+
+std::string writeWav(const TempDir& dir, const std::string& name, const WavBuilder& wav)
+{
+    const std::string path = (dir / name).string();
+    wav.write(path);
+    return path;
+}
+
+// ---------------------------------------------------------------- positions
+
+TEST(BytePosition, CountsWholeSourceFramesMovedByTheSecondsOffset)
+{
+    struct Case {
+        int rate, blockAlign, second, offsetMs;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        // CD audio: exactly 176400 bytes a second, offsets in 4-byte frames.
+        {44100, 4, 10, 0, 1764000},
+        {44100, 4, 10, 250, 1808100},
+        {44100, 4, 10, -1, 1763824},
+        {44100, 4, 10, 3, 1764528},
+        {44100, 4, 10, 500, 1852200},
+        {44100, 4, 10, -500, 1675800},
+        // Other layouts count their own frames: 22.05 frames a millisecond
+        // truncate toward zero on both sides.
+        {22050, 1, 10, -1, 220478},
+        {22050, 1, 10, 1, 220522},
+        {48000, 6, 3, 3, (3 * 48000 + 144) * 6},
+        // Beyond 2^31 bytes: 27 hours of 96 kHz 8-channel 32-bit audio.
+        {96000, 32, 99999, -500, (int64_t{99999} * 96000 - 48000) * 32},
+    };
+    const auto doc = makeDocument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.second << " s, " << c.offsetMs << " ms");
+        doc->waveInfo.samplesPerSec = c.rate;
+        doc->waveInfo.blockAlign = c.blockAlign;
+        doc->secondTable[static_cast<size_t>(c.second)].offsetMs = c.offsetMs;
+        EXPECT_EQ(bytePosition(*doc, c.second), c.expected);
+        doc->secondTable[static_cast<size_t>(c.second)].offsetMs = 0;
+    }
+}
+
+TEST(TrackHeader, IsTheFixedCdHeaderForCdAudio)
+{
+    WaveInfo cd;
+    cd.formatTag = cd.subFormatTag = 1;
+    cd.channels = 2;
+    cd.samplesPerSec = 44100;
+    cd.blockAlign = 4;
+    cd.bitsPerSample = 16;
+    const std::array<uint8_t, 58> expected = {
+        'R', 'I', 'F', 'F', 0x72, 0x2A, 0x0D, 0x01, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        18, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,
+        4, 0, 16, 0, 0, 0, 'f', 'a', 'c', 't', 4, 0, 0, 0, 0x90, 0x4A, 0x43, 0,
+        'd', 'a', 't', 'a', 0x40, 0x2A, 0x0D, 0x01};
+    // 100 seconds: RIFF size 17640050 is written 72 2A 0D 01, fact 4410000 90 4A 43 00.
+    EXPECT_EQ(trackHeader(cd, 17640000), expected);
+}
+
+// -------------------------------------------------------------- progress bar
+
+// What the per-byte loop of the window would set, byte by byte.
+std::vector<ProgressStep> progressByteByByte(int64_t byteCount)
+{
+    std::vector<ProgressStep> steps;
+    int shown = 0;
+    for (int64_t remaining = byteCount; remaining >= 1; --remaining) {
+        const int percent =
+            100 - static_cast<int>(static_cast<double>(remaining) / static_cast<double>(byteCount) * 100.0);
+        if (percent != shown) {
+            steps.push_back({byteCount - remaining, percent});
+            shown = percent;
+        }
+    }
+    return steps;
+}
+
+TEST(ProgressSteps, AreThePercentagesTheByteLoopWouldShow)
+{
+    for (const int64_t n : {0, 1, 2, 3, 7, 99, 100, 101, 150, 1000, 4095, 1764000, 7777777}) {
+        SCOPED_TRACE(n);
+        const auto steps = progressSteps(n);
+        const auto expected = progressByteByByte(n);
+        ASSERT_EQ(steps.size(), expected.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].atByte, expected[i].atByte) << i;
+            EXPECT_EQ(steps[i].percent, expected[i].percent) << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- round trips
+
+struct FormatCase {
+    const char* name;
+    WavFormat wav;
+    int writtenTag; // an extensible source is written with its sub-format's tag
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RoundTrip : public testing::TestWithParam<FormatCase> {};
+
+// Three tracks with offsets on both inner cuts: every file carries the source's
+// format, its bytes are exactly the source's range, and the tracks put end to
+// end are exactly the audio.
+TEST_P(RoundTrip, TracksAreTheSourcesBytesInItsOwnFormat)
+{
+    const FormatCase& fc = GetParam();
+    const WavFormat& f = fc.wav;
+    TempDir dir;
+    WavBuilder wav(f);
+    wav.tone(1.3).silence(1.0).tone(1.45, 0.3, 1000.0);
+    const std::string source = writeWav(dir, "source.wav", wav);
+
+    Cutter c;
+    c.open(source);
+    c.breakAt(1);
+    c.breakAt(3);
+    c.offsetAt(1, 37);
+    c.offsetAt(3, -120);
+    fs::create_directory(dir / "out");
+    c.generateInto(dir.folder() + "out/");
+    ASSERT_TRUE(c.ui.messages.empty()) << c.ui.messages.front().text;
+
+    const int64_t align = wav.blockAlign();
+    const int64_t rate = f.rate;
+    const std::vector<int64_t> cuts = {0, (1 * rate + 37 * rate / 1000) * align, (3 * rate - 120 * rate / 1000) * align,
+                                       static_cast<int64_t>(wav.audio().size())};
+    const std::vector<uint8_t> audio = audioOf(wav);
+    std::vector<uint8_t> joined;
+    const char* names[] = {"Track000.wav", "Track010.wav", "Track020.wav"};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(names[k]);
+        const std::string path = (dir / "out" / names[k]).string();
+        const std::vector<uint8_t> file = readFile(path);
+        const int64_t count = cuts[k + 1] - cuts[k];
+        expectTrackFile(file, {fc.writtenTag, f.channels, f.rate, f.bits}, count);
+        EXPECT_TRUE(slice(file, 58, count) == slice(audio, cuts[k], count));
+        joined.insert(joined.end(), file.begin() + 58, file.end());
+
+        // The program reads its own tracks back as the same format.
+        const auto stream = FileByteStream::open(path);
+        WaveInfo info;
+        int64_t dataStart = 0;
+        ASSERT_EQ(readWaveHeader(*stream, info, dataStart), 1);
+        EXPECT_EQ(dataStart, 58);
+        EXPECT_TRUE(formatAccepted(info));
+    }
+    EXPECT_TRUE(joined == audio);
+    EXPECT_FALSE(fs::exists(dir / "out" / "Track030.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAcceptedFormat, RoundTrip,
+    testing::Values(FormatCase{"pcm8_mono", {1, 1, 8000, 8, false}, 1},
+                    FormatCase{"pcm16_stereo_cd", {1, 2, 44100, 16, false}, 1},
+                    FormatCase{"pcm24_stereo", {1, 2, 8000, 24, false}, 1},
+                    FormatCase{"pcm32_mono", {1, 1, 11025, 32, false}, 1},
+                    FormatCase{"float32_stereo", {3, 2, 8000, 32, false}, 3},
+                    FormatCase{"float64_mono", {3, 1, 22050, 64, false}, 3},
+                    FormatCase{"extensible_pcm24_stereo", {1, 2, 8000, 24, true}, 1},
+                    FormatCase{"extensible_float32_mono", {3, 1, 8000, 32, true}, 3}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------- the 20.5-second CD recording
+
+class CdRecording : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wav.tone(20.5);
+        source = writeWav(dir, "source.wav", wav);
+        fs::create_directory(dir / "out");
+        out = dir.folder() + "out/";
+    }
+    std::vector<uint8_t> track(const std::string& name) { return readFile(dir / "out" / name); }
+
+    TempDir dir;
+    WavBuilder wav;
+    std::string source;
+    std::string out;
+};
+
+TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
+{
+    Cutter c;
+    c.open(source);
+    c.breakAt(10);
+    c.ui.progressHistory.clear();
+    c.ui.processEventsCalls = 0;
+    c.generateInto(out);
+    ASSERT_TRUE(c.ui.messages.empty());
+
+    const std::vector<uint8_t> first = track("Track000.wav");
+    expectTrackFile(first, {1, 2, 44100, 16}, 1764000);
+    EXPECT_EQ(le32(first, 4), 1764050u);
+    EXPECT_EQ(le32(first, 46), 441000u);
+    EXPECT_TRUE(slice(first, 58, 1764000) == slice(wav.audio(), 0, 1764000));
+    const std::vector<uint8_t> second = track("Track010.wav");
+    expectTrackFile(second, {1, 2, 44100, 16}, 3616200 - 1764000);
+    EXPECT_TRUE(slice(second, 58, 1852200) == slice(wav.audio(), 1764000, 1852200));
+
+    // Each track: 0, then every whole percentage the byte loop shows; 0 at the end.
+    std::vector<int> expected;
+    for (const int64_t n : {int64_t{1764000}, int64_t{1852200}}) {
+        expected.push_back(0);
+        for (const ProgressStep& step : progressSteps(n))
+            expected.push_back(step.percent);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(c.ui.progressHistory, expected);
+    // Messages are processed between blocks, not between bytes.
+    EXPECT_LE(c.ui.processEventsCalls, 210);
+
+    EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_EQ(c.ui.labelText(LabelId::Label8), "Writing...");
+    EXPECT_TRUE(c.ui.labelVisible(LabelId::Label8));
+    EXPECT_EQ(c.ui.progressPosition(), 0);
+}
+
+TEST_F(CdRecording, AnOffsetOnTheBreakMovesTheCutByWholeFrames)
+{
+    const struct {
+        int offsetMs;
+        int64_t cut;
+    } cases[] = {{250, 1808100}, {-1, 1763824}, {3, 1764528}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.offsetMs);
+        Cutter c;
+        c.open(source);
+        c.breakAt(10);
+        c.offsetAt(10, tc.offsetMs);
+        c.generateInto(out);
+        const std::vector<uint8_t> first = track("Track000.wav");
+        const std::vector<uint8_t> second = track("Track010.wav");
+        ASSERT_EQ(first.size(), static_cast<size_t>(58 + tc.cut));
+        ASSERT_EQ(second.size(), static_cast<size_t>(58 + 3616200 - tc.cut));
+        EXPECT_TRUE(slice(second, 58, 4) == slice(wav.audio(), tc.cut, 4));
+    }
+}
+
+TEST_F(CdRecording, OffsetsClosingAOneSecondGapGiveAHeaderOnlyFile)
+{
+    Cutter c;
+    c.open(source);
+    c.breakAt(5);
+    c.breakAt(6);
+    c.offsetAt(5, 500);
+    c.offsetAt(6, -500);
+    c.generateInto(out);
+    ASSERT_TRUE(c.ui.messages.empty());
+    const std::vector<uint8_t> empty = track("Track010.wav");
+    expectTrackFile(empty, {1, 2, 44100, 16}, 0);
+    EXPECT_EQ(le32(empty, 4), 50u);
+    EXPECT_EQ(track("Track000.wav").size(), static_cast<size_t>(58 + 5 * kCdBytesPerSecond + 88200));
+    EXPECT_EQ(track("Track020.wav").size(), static_cast<size_t>(58 + 3616200 - 6 * kCdBytesPerSecond + 88200));
+}
+
+// The files of a finished generation replace older ones of the same name, and
+// the controls come back on whatever they were before.
+TEST_F(CdRecording, ReplacesOldTrackFilesAndEnablesTheThirteenControls)
+{
+    writeFile(dir / "out" / "Track000.wav", std::vector<uint8_t>(5000000, 0xEE));
+    Cutter c;
+    c.open(source);
+    c.breakAt(10);
+    c.ui.setEnabled(ControlId::Button5, false); // "Clear Offset"
+    c.generateInto(out);
+    EXPECT_EQ(track("Track000.wav").size(), static_cast<size_t>(58 + 1764000));
+    for (const EnableEntry& e : enableSet(EnableSetId::GeneratedSet))
+        EXPECT_TRUE(c.ui.isEnabled(e.control)) << static_cast<int>(e.control);
+}
+
+// "Open" is off and the session marked as generating while files are written;
+// afterwards "Open" is as it was.
+TEST_F(CdRecording, OpenIsDisabledOnlyWhileFilesAreWritten)
+{
+    for (const bool openBefore : {true, false}) {
+        SCOPED_TRACE(openBefore);
+        Cutter c;
+        c.open(source);
+        c.breakAt(10);
+        c.ui.setEnabled(ControlId::Open1, openBefore);
+        int pumps = 0;
+        c.ui.onProcessEvents = [&] {
+            ++pumps;
+            EXPECT_FALSE(c.ui.isEnabled(ControlId::Open1));
+            EXPECT_TRUE(c.s.generating);
+            for (const EnableEntry& e : enableSet(EnableSetId::GeneratingSet))
+                EXPECT_FALSE(c.ui.isEnabled(e.control));
+            // A File > Open in the middle is turned away.
+            c.ui.openAnswers.push_back(source);
+            Open1Click(c.s);
+        };
+        c.generateInto(out);
+        EXPECT_GT(pumps, 0);
+        EXPECT_EQ(c.ui.isEnabled(ControlId::Open1), openBefore);
+        EXPECT_FALSE(c.s.generating);
+        EXPECT_EQ(track("Track010.wav").size(), static_cast<size_t>(58 + 1852200));
+    }
+}
+
+// ------------------------------------------------ clamping into the audio
+
+struct ClampCase {
+    const char* name;
+    std::function<WavBuilder()> recording;
+    std::function<void(Cutter&)> edit;
+    std::vector<std::pair<int64_t, int64_t>> ranges; // [start, end) of each track in the audio
+};
+
+// The first track starts at second 0's cut, never before the audio; the last
+// ends at the last whole frame, never past it and never moved by an offset;
+// nothing after the audio is copied and nothing is invented.
+TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
+{
+    constexpr int64_t B = kCdBytesPerSecond;
+    const auto cd = [](double seconds) { return [seconds] { return WavBuilder().tone(seconds); }; };
+    const ClampCase cases[] = {
+        {"positive offset on second 0 trims the lead-in", cd(5.5),
+         [](Cutter& c) { c.breakAt(3); c.offsetAt(0, 250); },
+         {{44100, 3 * B}, {3 * B, 970200}}},
+        {"negative offset on second 0 starts at the first byte", cd(5.5),
+         [](Cutter& c) { c.breakAt(3); c.offsetAt(0, -300); },
+         {{0, 3 * B}, {3 * B, 970200}}},
+        {"offset past the end on the last second leaves an empty last track", cd(5.5),
+         [](Cutter& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, 500); },
+         {{0, 3 * B}, {3 * B, 970200}, {970200, 970200}}},
+        {"no offset moves the end of the last track", cd(5.5),
+         [](Cutter& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, -500); },
+         {{0, 3 * B}, {3 * B, 5 * B - 88200}, {5 * B - 88200, 970200}}},
+        {"an unlisted second's stale offset does not move the end", cd(5.0),
+         [](Cutter& c) { c.breakAt(3); c.s.doc.secondTable[5].offsetMs = 300; },
+         {{0, 3 * B}, {3 * B, 5 * B}}},
+        {"a truncated source ends at its last whole frame",
+         [] { return WavBuilder().tone(4.25).raw({1, 2, 3}).declaredDataSize(10 * B); },
+         [](Cutter& c) { c.breakAt(2); },
+         {{0, 2 * B}, {2 * B, 749700}}},
+        {"a LIST chunk after the data is not copied",
+         [] { return WavBuilder().tone(3.5).chunkAfterData({"LIST", std::vector<uint8_t>(300, 'L')}); },
+         [](Cutter& c) { c.breakAt(2); },
+         {{0, 2 * B}, {2 * B, 617400}}},
+    };
+    for (const ClampCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TempDir dir;
+        const WavBuilder wav = tc.recording();
+        const std::string source = writeWav(dir, "source.wav", wav);
+        Cutter c;
+        c.open(source);
+        tc.edit(c);
+        c.generateInto(dir.folder());
+        ASSERT_TRUE(c.ui.messages.empty()) << c.ui.messages.front().text;
+        for (size_t k = 0; k < tc.ranges.size(); ++k) {
+            SCOPED_TRACE(k);
+            const auto [from, to] = tc.ranges[k];
+            const std::vector<uint8_t> file = readFile(dir / ("Track0" + std::to_string(k) + "0.wav"));
+            expectTrackFile(file, {1, 2, 44100, 16}, to - from);
+            EXPECT_TRUE(slice(file, 58, to - from) == slice(wav.audio(), from, to - from));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ failures
+
+// A failed generation: one warning box titled "Error" that names the file and
+// the reason, the controls back on, no "Done", and no file at the failed path.
+void expectFailed(const Cutter& c, const std::string& file, const std::string& reason, const fs::path& leftNoFile)
+{
+    ASSERT_EQ(c.ui.messages.size(), 1u);
+    const MemorySurface::Message& m = c.ui.messages.front();
+    EXPECT_EQ(m.title, "Error");
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+    EXPECT_NE(m.text.find(file), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find(reason), std::string::npos) << m.text;
+    EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_EQ(c.ui.progressPosition(), 0);
+    EXPECT_FALSE(c.s.generating);
+    EXPECT_TRUE(c.ui.isEnabled(ControlId::Open1));
+    for (const EnableEntry& e : enableSet(EnableSetId::GeneratedSet))
+        EXPECT_TRUE(c.ui.isEnabled(e.control)) << static_cast<int>(e.control);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftNoFile))) << leftNoFile;
+}
+
+class Failure : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wav.tone(3.5);
+        source = writeWav(dir, "source.wav", wav);
+        c.open(source);
+        c.breakAt(1);
+        c.breakAt(2);
+    }
+    TempDir dir;
+    WavBuilder wav;
+    std::string source;
+    Cutter c;
+};
+
+TEST_F(Failure, AFolderThatCannotHoldFilesStopsAtTheFirstTrack)
+{
+    writeFile(dir / "plain-file", {1, 2, 3});
+    const struct {
+        std::string folder;
+        int error;
+    } cases[] = {{dir.folder() + "missing/", ENOENT}, {dir.folder() + "plain-file/", ENOTDIR}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.folder);
+        c.ui.messages.clear();
+        c.generateInto(tc.folder);
+        expectFailed(c, tc.folder + "Track000.wav", std::strerror(tc.error), tc.folder + "Track000.wav");
+    }
+}
+
+// Root writes into a folder whatever its mode says, but not into an immutable one.
+TEST_F(Failure, AReadOnlyFolderStopsAtTheFirstTrack)
+{
+    const fs::path folder = dir / "read-only";
+    fs::create_directory(folder);
+    int fd = -1;
+    int flags = 0;
+    if (geteuid() == 0) {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        const int immutable = FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
+            ::close(fd);
+            GTEST_SKIP() << "this file system cannot make a folder immutable: " << std::strerror(errno);
+        }
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    c.generateInto(folder.string() + "/");
+    const int expected = geteuid() == 0 ? EPERM : EACCES;
+    if (fd >= 0) {
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    }
+    expectFailed(c, folder.string() + "/Track000.wav", std::strerror(expected), folder / "Track000.wav");
+}
+
+TEST_F(Failure, AFullDeviceStopsTheTrackAndRemovesIt)
+{
+    fs::create_directory(dir / "out");
+    fs::create_symlink("/dev/full", dir / "out" / "Track010.wav");
+    c.generateInto(dir.folder() + "out/");
+    expectFailed(c, dir.folder() + "out/Track010.wav", std::strerror(ENOSPC), dir / "out" / "Track010.wav");
+    EXPECT_EQ(readFile(dir / "out" / "Track000.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond));
+    EXPECT_FALSE(fs::exists(dir / "out" / "Track020.wav"));
+}
+
+// Runs in a child process: writes the tracks under a file size limit and exits
+// 0 when the generation failed as it must.
+[[noreturn]] void generateUnderSizeLimit(Cutter& c, const std::string& out)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    c.generateInto(out);
+    expectFailed(c, out + "Track000.wav", std::strerror(EFBIG), out + "Track000.wav");
+    std::cerr << (testing::Test::HasFailure() ? "checks failed" : "checks held") << std::endl;
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+// A file size limit makes the kernel refuse the copy in the middle of a track,
+// as a full disk would.
+TEST_F(Failure, AWriteRefusedInTheMiddleOfATrackRemovesThatTrack)
+{
+    fs::create_directory(dir / "out");
+    EXPECT_EXIT(generateUnderSizeLimit(c, dir.folder() + "out/"), testing::ExitedWithCode(0), "checks held");
+}
+
+TEST_F(Failure, ASourceThatChangedOnDiskIsNotCut)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string reason;
+    } cases[] = {
+        {"deleted", [&] { fs::remove(source); }, std::strerror(ENOENT)},
+        {"rewritten as mono", [&] { WavBuilder({1, 1, 44100, 16, false}).tone(7.0).write(source); }, "has changed"},
+        {"cut short", [&] { fs::resize_file(source, 44 + 2 * kCdBytesPerSecond); }, "has changed"},
+        {"no longer a WAV file", [&] { writeFile(source, std::vector<uint8_t>(700000, 'x')); }, "has changed"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Cutter fresh;
+        wav.write(source);
+        fresh.open(source);
+        fresh.breakAt(2);
+        tc.change();
+        fs::create_directory(dir / tc.name);
+        fresh.generateInto(dir.folder() + tc.name + "/");
+        expectFailed(fresh, source, tc.reason, dir / tc.name / "Track000.wav");
+        EXPECT_TRUE(fs::is_empty(dir / tc.name));
+    }
+}
+
+TEST_F(Failure, ASourceCutShortDuringTheCopyRemovesTheUnfinishedTrack)
+{
+    fs::create_directory(dir / "out");
+    c.ui.onProcessEvents = [&] {
+        if (c.ui.labelText(LabelId::Label11) == "Track010.wav" && c.ui.progressPosition() >= 50)
+            fs::resize_file(source, 44 + kCdBytesPerSecond + 1000);
+    };
+    c.generateInto(dir.folder() + "out/");
+    expectFailed(c, source, "has changed", dir / "out" / "Track010.wav");
+    const std::vector<uint8_t> first = readFile(dir / "out" / "Track000.wav");
+    EXPECT_TRUE(slice(first, 58, kCdBytesPerSecond) == slice(wav.audio(), 0, kCdBytesPerSecond));
+}
+
+// However the path to it is spelled, the source is never a track file: nothing
+// at all is written, and the source keeps every byte.
+TEST(SourceAsTrack, IsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* name;
+        const char* sourceName;      // the recording's own name in its folder
+        std::string (*outFolder)(const TempDir&, const std::string& source);
+        const char* clash;           // the track file that is the source
+    } cases[] = {
+        {"same folder", "Track010.wav", [](const TempDir& d, const std::string&) { return d.folder(); }, "Track010.wav"},
+        {"folder spelled with /./", "Track010.wav",
+         [](const TempDir& d, const std::string&) { return d.folder() + "./"; }, "Track010.wav"},
+        {"folder reached through a link", "Track000.wav",
+         [](const TempDir& d, const std::string&) {
+             fs::create_directory_symlink(d.path(), d / "link");
+             return d.folder() + "link/";
+         },
+         "Track000.wav"},
+        {"a hard link named like a track", "rec.wav",
+         [](const TempDir& d, const std::string& source) {
+             fs::create_directory(d / "out");
+             fs::create_hard_link(source, d / "out" / "Track010.wav");
+             return d.folder() + "out/";
+         },
+         "Track010.wav"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TempDir dir;
+        WavBuilder wav;
+        wav.tone(3.5);
+        const std::string source = writeWav(dir, tc.sourceName, wav);
+        const std::vector<uint8_t> before = readFile(source);
+        Cutter c;
+        c.open(source);
+        c.breakAt(1);
+        c.breakAt(2);
+        const std::string folder = tc.outFolder(dir, source);
+        c.generateInto(folder);
+        ASSERT_EQ(c.ui.messages.size(), 1u);
+        EXPECT_EQ(c.ui.messages[0].title, "Error");
+        EXPECT_EQ(c.ui.messages[0].text,
+                  "Can not write the file " + folder + tc.clash +
+                      ": it is the source file itself. Choose another output folder.");
+        EXPECT_TRUE(readFile(source) == before);
+        for (const char* name : {"Track000.wav", "Track010.wav", "Track020.wav"})
+            if (std::string(name) != tc.clash && std::string(name) != tc.sourceName) {
+                EXPECT_FALSE(fs::exists(folder + name)) << name;
+            }
+        EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
+    }
+}
+
+// Closing the window stops the generation: the finished tracks stay, the one
+// being written goes, and nothing is reported.
+TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
+{
+    TempDir dir;
+    WavBuilder wav;
+    wav.tone(3.5);
+    const std::string source = writeWav(dir, "source.wav", wav);
+    Cutter c;
+    c.open(source);
+    c.breakAt(1);
+    c.breakAt(2);
+    c.ui.onProcessEvents = [&] {
+        if (c.ui.labelText(LabelId::Label11) == "Track010.wav" && c.ui.progressPosition() >= 30)
+            c.ui.requestClose();
+    };
+    fs::create_directory(dir / "out");
+    c.generateInto(dir.folder() + "out/");
+    EXPECT_TRUE(c.ui.messages.empty());
+    EXPECT_EQ(readFile(dir / "out" / "Track000.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond));
+    EXPECT_FALSE(fs::exists(dir / "out" / "Track010.wav"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "Track020.wav"));
+    EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_FALSE(c.s.generating);
+}
+
+} // namespace
+} // namespace qs::test
