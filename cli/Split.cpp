@@ -1,11 +1,186 @@
+#include "cli/Split.h"
+
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
+#include "core/Tracks.h"
+#include "export/TrackWriter.h"
+
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <unistd.h>
+#include <utility>
 
 namespace qs::cli {
 
-int runSplit(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+namespace {
+
+struct SplitArgs {
+    std::string file;
+    int zeroLevel = 200;
+    std::vector<int> breaks;
+    std::vector<std::pair<int, int>> offsets; // second, milliseconds
+    std::optional<std::string> outDir;
+    bool dryRun = false;
+};
+
+// Fills args from the command line; a usage complaint otherwise.
+std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, SplitArgs& args)
 {
-    return usageError(err, "split is not built yet");
+    std::set<int> seen;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const std::string& a = in[i];
+        const bool takesValue = a == "--zero-level" || a == "--break" || a == "--offset" || a == "--out";
+        if (takesValue && i + 1 >= in.size())
+            return a + " needs a value";
+        if (a == "--zero-level") {
+            const auto level = parseInt(in[++i], 0, 2000);
+            if (!level)
+                return "--zero-level takes a whole number from 0 to 2000";
+            args.zeroLevel = *level;
+        } else if (a == "--break") {
+            const auto second = parseInt(in[++i], 0, INT_MAX);
+            if (!second)
+                return "--break takes a whole second";
+            if (*second == 0)
+                return "no break can be set on second 0: the first track starts there";
+            if (!seen.insert(*second).second)
+                return "--break " + in[i] + " is given twice";
+            args.breaks.push_back(*second);
+        } else if (a == "--offset") {
+            const std::string& value = in[++i];
+            const size_t eq = value.find('=');
+            const auto second = eq == std::string::npos ? std::nullopt : parseInt(value.substr(0, eq), 0, INT_MAX);
+            if (!second)
+                return "--offset takes S=MS, a whole second and milliseconds";
+            const auto ms = parseInt(value.substr(eq + 1), -500, 500);
+            if (!ms)
+                return "the offset of --offset " + value + " is not a whole number from -500 to 500";
+            args.offsets.emplace_back(*second, *ms);
+        } else if (a == "--out") {
+            if (in[++i].empty())
+                return "--out needs a folder";
+            args.outDir = in[i];
+        } else if (a == "--dry-run") {
+            args.dryRun = true;
+        } else if (a.starts_with("--")) {
+            return "unknown option '" + a + "'";
+        } else if (args.file.empty()) {
+            args.file = a;
+        } else {
+            return "split takes one FILE";
+        }
+    }
+    if (args.file.empty())
+        return "split needs a FILE";
+    return std::nullopt;
+}
+
+// Label11 and ProgressBar1 as one line of the terminal, redrawn in place.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::ostream& err) : err_(err) {}
+    void update(const Surface& ui)
+    {
+        std::string text = ui.labelText(LabelId::Label11) + " " + std::to_string(ui.progressPosition()) + "%";
+        if (text == shown_)
+            return;
+        shown_ = std::move(text);
+        err_ << '\r' << shown_ << "\x1b[K" << std::flush;
+    }
+    void clear()
+    {
+        if (!shown_.empty())
+            err_ << "\r\x1b[K" << std::flush;
+        shown_.clear();
+    }
+
+private:
+    std::ostream& err_;
+    std::string shown_;
+};
+
+// The second's row of the seconds grid, as a click on it selects it.
+bool selectSecond(Headless& h, int second)
+{
+    const int lastListed = h.session.doc.secondRowCount - 2;
+    if (second > lastListed)
+        return false;
+    h.ui.setCurrentRow(GridId::StringGrid1, second + 1);
+    return true;
+}
+
+std::string notListed(const Headless& h, int second)
+{
+    return "second " + std::to_string(second) + " is not listed: the file lists seconds 0 to " +
+           std::to_string(h.session.doc.secondRowCount - 2);
+}
+
+} // namespace
+
+int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
+                         bool showProgress)
+{
+    SplitArgs args;
+    if (const auto complaint = parseSplitArgs(argv, args))
+        return usageError(err, *complaint);
+
+    Headless h;
+    if (!openFile(h, args.file, args.zeroLevel, err))
+        return kExitFailed;
+    if (args.outDir) {
+        std::string folder = *args.outDir;
+        if (!folder.ends_with('/'))
+            folder += '/';
+        h.ui.chooseOutputFolder(folder);
+    }
+
+    for (const auto& [second, ms] : args.offsets) {
+        if (!selectSecond(h, second))
+            return usageError(err, notListed(h, second));
+        h.ui.setSliderPosition(SliderId::TrackBar2, ms);
+    }
+    const size_t messagesBefore = h.ui.messages.size();
+    for (const int second : args.breaks) {
+        if (!selectSecond(h, second))
+            return usageError(err, notListed(h, second));
+        Button10Click(h.session);
+    }
+    if (h.ui.messages.size() != messagesBefore) {
+        err << h.ui.messages.back().text << '\n';
+        return kExitFailed;
+    }
+
+    if (!args.dryRun) {
+        // A file size limit must end in the error message, not kill the process
+        // with a half-written track behind it.
+        std::signal(SIGXFSZ, SIG_IGN);
+        ProgressLine progress(err);
+        if (showProgress)
+            h.ui.onProcessEvents = [&] { progress.update(h.ui); };
+        Button3Click(h.session);
+        h.ui.onProcessEvents = nullptr;
+        progress.clear();
+        if (h.ui.messages.size() != messagesBefore) {
+            err << h.ui.messages.back().text << '\n';
+            return kExitFailed;
+        }
+    }
+
+    std::string lines;
+    for (int k = 0; k < h.session.doc.trackCount; ++k) {
+        lines += rowLine(h.ui, GridId::StringGrid2, k + 1);
+        lines += '\n';
+    }
+    out << lines;
+    return kExitOk;
+}
+
+int runSplit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    return runSplitWithProgress(args, out, err, ::isatty(STDERR_FILENO) == 1);
 }
 
 } // namespace qs::cli
