@@ -1,0 +1,52 @@
+#pragma once
+// The document handlers on an in-memory window, as a user drives them: files
+// chosen through the open dialog's queued answers, seconds selected by row.
+
+#include "core/MemorySurface.h"
+#include "core/Session.h"
+#include "tests/support/WavBuilder.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace qs::test {
+
+class Desk {
+public:
+    Desk();
+
+    MemorySurface ui;
+    Session s;
+    Document& doc() { return s.doc; }
+
+    // File > "Open" with the dialog answering path.
+    void open(const std::string& path);
+    // "Re-load".
+    void reload();
+    void setZeroLevel(int level);
+    // Makes second's row current without the click handler, as a right click
+    // before "Break/Unbreak" leaves it.
+    void select(int second);
+    void toggleAt(int second);
+    // Moves the offset slider on the selected second.
+    void setOffset(int second, int ms);
+
+    // Column 1 ("S") of every listed second: 'X' silent, '.' sound.
+    std::string soundColumn() const;
+    std::string secondCell(int col, int second) const { return ui.cell(GridId::StringGrid1, col, second + 1); }
+    // Every cell of a grid, row by row.
+    std::vector<std::array<std::string, 4>> gridRows(GridId id) const;
+    // Enabled state of every control, for before/after comparisons.
+    std::array<bool, kControlCount> enabledStates() const;
+};
+
+// Writes the recording under dir and returns its path.
+std::string writeWav(const TempDir& dir, const std::string& name, const WavBuilder& wav);
+inline WavFormat pcmFormat(int channels, int rate, int bits) { return {1, channels, rate, bits, false}; }
+
+// The break list, track table and counts agree with the break marks of the
+// listed seconds: trackCount = breakCount + 1 = break list entries - 1.
+void expectTracksConsistent(const Document& doc);
+
+} // namespace qs::test
