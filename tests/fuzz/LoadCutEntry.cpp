@@ -75,6 +75,36 @@ Scratch& scratch()
     return s;
 }
 
+// One window and its document for the whole run, put back before every input
+// into the state a fresh start gives. A new Document per input (3 MB zeroed
+// through fresh pages) would cost the fuzzer most of its speed.
+class Desk {
+public:
+    Desk() { reset(); }
+    void reset()
+    {
+        ui = MemorySurface();
+        s.doc = *blank_;
+        s.loading = false;
+        s.generating = false;
+        s.restartStep = nullptr;
+        bindDocumentHandlers(ui, s);
+        FormCreate(s);
+    }
+
+    MemorySurface ui;
+    Session s{ui};
+
+private:
+    const std::unique_ptr<Document> blank_ = makeDocument();
+};
+
+Desk& desk()
+{
+    static Desk d;
+    return d;
+}
+
 void writeBytes(const std::string& path, const uint8_t* data, size_t size)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -198,10 +228,10 @@ void loadAndCut(const uint8_t* data, size_t size)
     writeBytes(dir.input(), data, size);
     Choices pick(data, size);
 
-    MemorySurface ui;
-    Session s(ui);
-    bindDocumentHandlers(ui, s);
-    FormCreate(s);
+    Desk& d = desk();
+    d.reset();
+    MemorySurface& ui = d.ui;
+    Session& s = d.s;
     ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
     ui.openAnswers.push_back(dir.input());
     Open1Click(s);
