@@ -11,6 +11,8 @@
 #include <QStorageInfo>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace qs::ui {
 
 namespace {
@@ -45,6 +47,13 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     dirs_ = new QFileSystemModel(this);
     dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirs_->setReadOnly(true);
+    // The model fills and re-sorts folders in the background. When it takes
+    // away rows, the tree moves its current item by itself; that is no choice
+    // of the user's. Connected before the tree, so these run first.
+    const auto modelMoves = [this] { ++modelMoving_; };
+    connect(dirs_, &QAbstractItemModel::rowsAboutToBeRemoved, this, modelMoves);
+    connect(dirs_, &QAbstractItemModel::layoutAboutToBeChanged, this, modelMoves);
+    connect(dirs_, &QAbstractItemModel::modelAboutToBeReset, this, modelMoves);
     dirs_->setRootPath(QStringLiteral("/"));
 
     DirectoryListBox1 = new QTreeView(this);
@@ -58,9 +67,17 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                if (modelMoving_ == 0 && current.isValid())
                     currentDir_ = trimmedDir(dirs_->filePath(current));
             });
+    const auto modelMoved = [this] {
+        modelMoving_ = std::max(0, modelMoving_ - 1);
+        if (modelMoving_ == 0)
+            showCurrentDirectory();
+    };
+    connect(dirs_, &QAbstractItemModel::rowsRemoved, this, modelMoved);
+    connect(dirs_, &QAbstractItemModel::layoutChanged, this, modelMoved);
+    connect(dirs_, &QAbstractItemModel::modelReset, this, modelMoved);
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -100,9 +117,14 @@ void TForm3::browseTo(const QString& dir)
     if (best >= 0)
         DriveComboBox1->setCurrentIndex(best);
 
+    showCurrentDirectory();
+}
+
+void TForm3::showCurrentDirectory()
+{
     const QString keep = currentDir_;
     const QModelIndex at = dirs_->index(currentDir_);
-    if (at.isValid()) {
+    if (at.isValid() && DirectoryListBox1->currentIndex() != at) {
         for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
             DirectoryListBox1->expand(up);
         DirectoryListBox1->setCurrentIndex(at);

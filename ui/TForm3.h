@@ -50,12 +50,16 @@ public:
 
 private:
     void fillVolumes();
+    // Points the tree at currentDir_, leaving currentDir_ as it is.
+    void showCurrentDirectory();
     void closeAndReturn();
 
     Surface& main_;
     QWidget& mainWindow_;
     QFileSystemModel* dirs_;
     QString currentDir_ = QStringLiteral("/");
+    // Inside a change the model makes by itself (rows taken away, re-sorting).
+    int modelMoving_ = 0;
     std::string outputFolder_;
 };
 

@@ -1,0 +1,135 @@
+#pragma once
+// A main window on a fake command channel, with its message boxes recorded and
+// its file dialog answered from a queue, so no test ever waits on a person.
+
+#include "playback/MciChannel.h"
+#include "tests/support/WavBuilder.h"
+#include "ui/GridView.h"
+#include "ui/TForm1.h"
+#include "ui/TForm3.h"
+#include "ui/TForm5.h"
+
+#include <QPushButton>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qs::test {
+
+// Answers every command with success; the device plays until told otherwise.
+class FakeMci : public MciChannel {
+public:
+    int sendCommand(const std::string& command, std::string& reply) override
+    {
+        commands.push_back(command);
+        if (!throwText.empty())
+            throw std::runtime_error(throwText);
+        reply = command == "status wfile mode" ? mode : command == "status wfile position" ? position : "";
+        return 0;
+    }
+    bool sent(const std::string& prefix) const
+    {
+        for (const std::string& c : commands)
+            if (c.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    std::vector<std::string> commands;
+    std::string mode = "playing";
+    std::string position = "0";
+    std::string throwText; // when set, every command throws this
+};
+
+struct Shown {
+    std::string text;
+    std::string title;
+    MessageIcon icon;
+};
+
+// Public throughout: the tables of cases reach into it.
+class WindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        window = std::make_unique<ui::TForm1>(mci);
+        window->messageSink = [this](const std::string& text, const std::string& title, MessageIcon icon) {
+            messages.push_back({text, title, icon});
+        };
+        window->openFileChooser = [this]() -> std::optional<std::string> {
+            ++chooserCalls;
+            if (answers.empty())
+                return std::nullopt;
+            std::optional<std::string> a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window->form3().hide();
+        window->form5().hide();
+    }
+
+    // 4 s loud, 3 s silent, 3.5 s loud: seconds 0..10 listed, seconds 5 and
+    // 6 silent wherever they are probed (4 lies on the edge). A constant
+    // level, so no probe meets a zero crossing.
+    std::string writeRecording(const std::string& name = "side A.wav", double tailSeconds = 3.5)
+    {
+        const std::filesystem::path path = dir / name;
+        WavBuilder()
+            .constant(4 * 44100, 8000)
+            .silence(3.0)
+            .constant(static_cast<int64_t>(tailSeconds * 44100), 8000)
+            .write(path);
+        return path.string();
+    }
+
+    // Opens the usual recording and puts a break point on second 5.
+    void openWithBreakAt5()
+    {
+        open(writeRecording());
+        clickCell(1, 6);
+        QTest::mouseClick(window->Button10, Qt::LeftButton);
+    }
+
+    void open(const std::string& path)
+    {
+        answers.push_back(path);
+        window->Open1->trigger();
+    }
+
+    // A left click on a cell of the seconds grid, as the user makes it.
+    void clickCell(int col, int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ui::GridView* g = window->StringGrid1;
+        g->scrollTo(g->cells().index(row, col));
+        QTest::mouseClick(g->viewport(), button, {}, g->cellRect(col, row).center());
+    }
+
+    Session& session() { return window->session(); }
+    Document& doc() { return window->session().doc; }
+    std::string cell1(int col, int row) { return window->cell(GridId::StringGrid1, col, row); }
+    std::string cell2(int col, int row) { return window->cell(GridId::StringGrid2, col, row); }
+    std::string label(LabelId id) { return window->labelText(id); }
+
+    TempDir dir;
+    FakeMci mci;
+    std::unique_ptr<ui::TForm1> window;
+    std::vector<Shown> messages;
+    std::deque<std::optional<std::string>> answers;
+    int chooserCalls = 0;
+};
+
+} // namespace qs::test
