@@ -2,7 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
-#include "core/Tracks.h"
+#include "cli/Edits.h"
 #include "export/TrackWriter.h"
 
 #include <climits>
@@ -20,8 +20,7 @@ namespace {
 struct SplitArgs {
     std::string file;
     int zeroLevel = 200;
-    std::vector<int> breaks;
-    std::vector<std::pair<int, int>> offsets; // second, milliseconds
+    Edits edits;
     std::optional<std::string> outDir;
     bool dryRun = false;
 };
@@ -48,7 +47,7 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
                 return "no break can be set on second 0: the first track starts there";
             if (!seen.insert(*second).second)
                 return "--break " + in[i] + " is given twice";
-            args.breaks.push_back(*second);
+            args.edits.breaks.push_back(*second);
         } else if (a == "--offset") {
             const std::string& value = in[++i];
             const size_t eq = value.find('=');
@@ -58,7 +57,7 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             const auto ms = parseInt(value.substr(eq + 1), -500, 500);
             if (!ms)
                 return "the offset of --offset " + value + " is not a whole number from -500 to 500";
-            args.offsets.emplace_back(*second, *ms);
+            args.edits.offsets.emplace_back(*second, *ms);
         } else if (a == "--out") {
             if (in[++i].empty())
                 return "--out needs a folder";
@@ -102,22 +101,6 @@ private:
     std::string shown_;
 };
 
-// The second's row of the seconds grid, as a click on it selects it.
-bool selectSecond(Headless& h, int second)
-{
-    const int lastListed = h.session.doc.secondRowCount - 2;
-    if (second > lastListed)
-        return false;
-    h.ui.setCurrentRow(GridId::StringGrid1, second + 1);
-    return true;
-}
-
-std::string notListed(const Headless& h, int second)
-{
-    return "second " + std::to_string(second) + " is not listed: the file lists seconds 0 to " +
-           std::to_string(h.session.doc.secondRowCount - 2);
-}
-
 } // namespace
 
 int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
@@ -137,17 +120,9 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         h.ui.chooseOutputFolder(folder);
     }
 
-    for (const auto& [second, ms] : args.offsets) {
-        if (!selectSecond(h, second))
-            return usageError(err, notListed(h, second));
-        h.ui.setSliderPosition(SliderId::TrackBar2, ms);
-    }
     const size_t messagesBefore = h.ui.messages.size();
-    for (const int second : args.breaks) {
-        if (!selectSecond(h, second))
-            return usageError(err, notListed(h, second));
-        Button10Click(h.session);
-    }
+    if (const auto complaint = applyEdits(h, args.edits))
+        return usageError(err, *complaint);
     if (h.ui.messages.size() != messagesBefore) {
         err << h.ui.messages.back().text << '\n';
         return kExitFailed;

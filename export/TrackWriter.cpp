@@ -28,41 +28,19 @@ constexpr const char* kErrorTitle = "Error";
 constexpr const char* kWriting = "Writing...";
 constexpr const char* kDone = "Done";
 
-std::string reasonText(int error)
+// Every failure's text: "Can not <verb> the file <path>: <reason>".
+std::string fileError(const char* verb, const std::string& path, const std::string& reason)
 {
-    return std::strerror(error);
+    return std::string("Can not ") + verb + " the file " + path + ": " + reason;
 }
 
-std::string cannotCreate(const std::string& path, int error)
+std::string fileError(const char* verb, const std::string& path, int error)
 {
-    return "Can not create the file " + path + ": " + reasonText(error);
+    return fileError(verb, path, std::strerror(error));
 }
 
-std::string cannotWrite(const std::string& path, int error)
-{
-    return "Can not write the file " + path + ": " + reasonText(error);
-}
-
-std::string isTheSource(const std::string& path)
-{
-    return "Can not write the file " + path +
-           ": it is the source file itself. Choose another output folder.";
-}
-
-std::string trackTooLong(const std::string& path)
-{
-    return "Can not write the file " + path + ": the track is longer than a WAV file can hold (4 GB).";
-}
-
-std::string cannotOpenSource(const std::string& path, int error)
-{
-    return "Can not open the file " + path + ": " + reasonText(error);
-}
-
-std::string cannotReadSource(const std::string& path, int error)
-{
-    return "Can not read the file " + path + ": " + reasonText(error);
-}
+constexpr const char* kIsTheSource = "it is the source file itself. Choose another output folder.";
+constexpr const char* kTooLong = "the track is longer than a WAV file can hold (4 GB).";
 
 std::string sourceChanged(const std::string& path)
 {
@@ -252,15 +230,15 @@ Stop openSource(const Document& doc, OpenedSource& out)
     errno = 0;
     out.stream = FileByteStream::open(doc.sourcePath);
     if (!out.stream)
-        return {false, cannotOpenSource(doc.sourcePath, errno != 0 ? errno : EISDIR)};
+        return {false, fileError("open", doc.sourcePath, errno != 0 ? errno : EISDIR)};
     if (::fstat(out.stream->fd(), &out.identity) != 0)
-        return {false, cannotOpenSource(doc.sourcePath, errno)};
+        return {false, fileError("open", doc.sourcePath, errno)};
     // Walked into a copy: the loaded document is only read while files are written.
     WaveInfo info;
     int64_t dataStart = 0;
     const bool walked = readWaveHeader(*out.stream, info, dataStart) == 1;
     if (out.stream->failed())
-        return {false, cannotReadSource(doc.sourcePath, EIO)};
+        return {false, fileError("read", doc.sourcePath, EIO)};
     if (!walked || !sameWave(info, dataStart, doc))
         return {false, sourceChanged(doc.sourcePath)};
     return {};
@@ -272,11 +250,11 @@ Stop refuseSourceAsTrack(const Document& doc, const std::vector<std::string>& pa
 {
     struct stat source {};
     if (::stat(doc.sourcePath.c_str(), &source) != 0)
-        return {false, cannotOpenSource(doc.sourcePath, errno)};
+        return {false, fileError("open", doc.sourcePath, errno)};
     for (const std::string& path : paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && sameFile(st, source))
-            return {false, isTheSource(path)};
+            return {false, fileError("write", path, kIsTheSource)};
     }
     return {};
 }
@@ -284,7 +262,7 @@ Stop refuseSourceAsTrack(const Document& doc, const std::vector<std::string>& pa
 Stop writeOneTrack(Session& s, Copier& copier, const std::string& path, const TrackRange& range)
 {
     if (range.byteCount > kMaxTrackBytes)
-        return {false, trackTooLong(path)};
+        return {false, fileError("write", path, kTooLong)};
     OpenedSource source;
     if (Stop stop = openSource(s.doc, source); !stop.message.empty())
         return stop;
@@ -293,28 +271,28 @@ Stop writeOneTrack(Session& s, Copier& copier, const std::string& path, const Tr
     // out to be the source after all (it was replaced by a link meanwhile).
     Fd target(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (!target.valid())
-        return {false, cannotCreate(path, errno)};
+        return {false, fileError("create", path, errno)};
     struct stat st {};
     if (::fstat(target.get(), &st) != 0)
-        return {false, cannotCreate(path, errno)};
+        return {false, fileError("create", path, errno)};
     if (sameFile(st, source.identity))
-        return {false, isTheSource(path)};
+        return {false, fileError("write", path, kIsTheSource)};
 
     Stop stop;
     // Only a regular file has old contents to drop; a device takes the bytes as they come.
     if (S_ISREG(st.st_mode) && ::ftruncate(target.get(), 0) != 0) {
-        stop.message = cannotWrite(path, errno);
+        stop.message = fileError("write", path, errno);
     } else {
         const CopyResult result =
             writeTrackFile(s, copier, source.stream->fd(), s.doc.dataStart, target.get(), range);
         switch (result.end) {
         case CopyEnd::Done:
             if (const int error = target.close(); error != 0)
-                stop.message = cannotWrite(path, error);
+                stop.message = fileError("write", path, error);
             break;
         case CopyEnd::Stopped: stop.stopped = true; break;
-        case CopyEnd::WriteFailed: stop.message = cannotWrite(path, result.error); break;
-        case CopyEnd::ReadFailed: stop.message = cannotReadSource(s.doc.sourcePath, result.error); break;
+        case CopyEnd::WriteFailed: stop.message = fileError("write", path, result.error); break;
+        case CopyEnd::ReadFailed: stop.message = fileError("read", s.doc.sourcePath, result.error); break;
         case CopyEnd::SourceEnded: stop.message = sourceChanged(s.doc.sourcePath); break;
         }
     }
