@@ -36,6 +36,9 @@ GridView::GridView(bool rowSelect, QWidget* parent) : QTableView(parent), model_
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTextElideMode(Qt::ElideNone);
+    // Scrolling moves by whole rows, so the top row is never cut in half.
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
 
     QHeaderView* rows = verticalHeader();
     rows->hide();
