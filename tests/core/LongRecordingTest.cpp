@@ -5,6 +5,7 @@
 // ends.
 
 #include "core/Load.h"
+#include "tests/core/Desk.h"
 #include "core/MemorySurface.h"
 #include "core/Messages.h"
 #include "core/StartUp.h"
@@ -94,28 +95,6 @@ std::vector<uint8_t> distinctFrames(int64_t frames, int seed)
     return out;
 }
 
-struct Window {
-    MemorySurface ui;
-    Session s{ui};
-    Window()
-    {
-        bindDocumentHandlers(ui, s);
-        FormCreate(s);
-    }
-    void open(const std::string& path)
-    {
-        ui.openAnswers.push_back(path);
-        Open1Click(s);
-    }
-    void select(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
-    void breakAt(int second, int offsetMs)
-    {
-        select(second);
-        ui.setSliderPosition(SliderId::TrackBar2, offsetMs);
-        Button10Click(s);
-    }
-};
-
 constexpr int64_t kCdSecond = 176400;
 constexpr int64_t kCdFrame = 4;
 
@@ -136,7 +115,7 @@ TEST(LongRecording, CdFileJustUnder4GiBListsItsSecondsAndCutsBeyond2GiBExactly)
     wav.put(deep * kCdSecond, distinctFrames(5 * 44100, 1));
     wav.put(tail * kCdSecond, distinctFrames((lastFrameEnd - tail * kCdSecond) / kCdFrame, 2));
 
-    Window w;
+    Desk w;
     w.open(wav.path());
     ASSERT_TRUE(w.ui.messages.empty()) << w.ui.messages.front().text;
     const Document& doc = w.s.doc;
@@ -157,9 +136,11 @@ TEST(LongRecording, CdFileJustUnder4GiBListsItsSecondsAndCutsBeyond2GiBExactly)
 
     // Track 1 starts at 2.68 GB and track 3 ends at the last byte. The long
     // tracks 0 and 2 go to /dev/null: copied in full, kept nowhere.
-    w.breakAt(15218, 250);
-    w.breakAt(15220, 0);
-    w.breakAt(24340, -1);
+    w.setOffset(15218, 250);
+    w.toggleAt(15218);
+    w.toggleAt(15220);
+    w.setOffset(24340, -1);
+    w.toggleAt(24340);
     ASSERT_EQ(doc.trackCount, 4);
     const fs::path out = dir / "out";
     fs::create_directory(out);
@@ -194,14 +175,14 @@ TEST(LongRecording, HundredThousandSecondsFillTheTableAndOneFrameMoreIsRefused)
 {
     TempDir dir;
     const WavFormat phone{1, 1, 8000, 8, false};
-    Window w;
+    Desk w;
 
     // A short file first, so a refusal has a document to leave alone.
     const std::string shortPath = (dir / "short.wav").string();
     WavBuilder(phone).tone(3.5).write(shortPath);
     w.open(shortPath);
     ASSERT_TRUE(w.ui.messages.empty());
-    w.breakAt(2, 0);
+    w.toggleAt(2);
     const TrackSpan firstTrack = w.s.doc.trackTable[0];
 
     {
@@ -214,21 +195,16 @@ TEST(LongRecording, HundredThousandSecondsFillTheTableAndOneFrameMoreIsRefused)
         EXPECT_EQ(w.ui.cell(GridId::StringGrid1, 0, 100000), "27:46:39");
         EXPECT_EQ(w.ui.cell(GridId::StringGrid1, 1, 100000), "X");
         EXPECT_EQ(w.ui.cell(GridId::StringGrid1, 1, 99999), ""); // the hole reads as byte 0: full scale
-        w.breakAt(99999, 0);
+        w.toggleAt(99999);
         EXPECT_EQ(w.s.doc.trackCount, 2);
         EXPECT_EQ(w.s.doc.trackTable[1].start, 99999.0);
         EXPECT_EQ(w.s.doc.trackTable[1].end, 100000.0);
     }
 
     w.open(shortPath);
-    w.breakAt(2, 0);
-    const std::vector<std::array<std::string, 4>> before = [&] {
-        std::vector<std::array<std::string, 4>> rows;
-        for (int r = 0; r < w.ui.rowCount(GridId::StringGrid1); ++r)
-            rows.push_back({w.ui.cell(GridId::StringGrid1, 0, r), w.ui.cell(GridId::StringGrid1, 1, r),
-                            w.ui.cell(GridId::StringGrid1, 2, r), w.ui.cell(GridId::StringGrid1, 3, r)});
-        return rows;
-    }();
+    w.toggleAt(2);
+    const auto secondsGrid = w.gridRows(GridId::StringGrid1);
+    const auto tracksGrid = w.gridRows(GridId::StringGrid2);
     {
         SparseWav over(dir / "over.wav", phone, 100000u * 8000u + 1u);
         w.open(over.path());
@@ -244,10 +220,8 @@ TEST(LongRecording, HundredThousandSecondsFillTheTableAndOneFrameMoreIsRefused)
     EXPECT_EQ(doc.trackTable[0].start, firstTrack.start);
     EXPECT_EQ(doc.trackTable[0].end, firstTrack.end);
     EXPECT_EQ(doc.waveInfo.dataSize, 28000u);
-    ASSERT_EQ(w.ui.rowCount(GridId::StringGrid1), static_cast<int>(before.size()));
-    for (int r = 0; r < static_cast<int>(before.size()); ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(w.ui.cell(GridId::StringGrid1, c, r), before[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    EXPECT_EQ(w.gridRows(GridId::StringGrid1), secondsGrid);
+    EXPECT_EQ(w.gridRows(GridId::StringGrid2), tracksGrid);
 }
 
 } // namespace
