@@ -44,23 +44,36 @@ bool inSet(const ui::TForm1& w, EnableSetId id)
     return true;
 }
 
-TEST(PlaybackWindow, PlayMovesTheSelectionOnceATickAndEndsStopped)
-{
-    test::TempDir dir;
-    const std::string path = (dir / "three and a half.wav").string();
-    test::WavBuilder().tone(3.5).write(path);
+// A window on the real channel with one recording opened; boxes are recorded.
+class PlaybackWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.messageSink = [this](const std::string& text, const std::string& title, MessageIcon) {
+            boxes.push_back(title + ": " + text);
+        };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void open(double seconds)
+    {
+        path = (dir / "a recording.wav").string();
+        test::WavBuilder().tone(seconds).write(path);
+        window.queueOpenAnswer(path);
+        window.Open1->trigger();
+        ASSERT_TRUE(boxes.empty()) << boxes.front();
+    }
 
+    test::TempDir dir;
+    std::string path;
     ListeningChannel mci;
-    ui::TForm1 window(mci);
+    ui::TForm1 window{mci};
     std::vector<std::string> boxes;
-    window.messageSink = [&](const std::string& text, const std::string& title, MessageIcon) {
-        boxes.push_back(title + ": " + text);
-    };
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.queueOpenAnswer(path);
-    window.Open1->trigger();
-    ASSERT_TRUE(boxes.empty()) << boxes.front();
+};
+
+TEST_F(PlaybackWindow, PlayMovesTheSelectionOnceATickAndEndsStopped)
+{
+    open(3.5);
 
     // After each tick (this slot runs after the window's own): the row and the
     // label it shows. Every move of the grid's current index is counted
@@ -113,18 +126,9 @@ TEST(PlaybackWindow, PlayMovesTheSelectionOnceATickAndEndsStopped)
         EXPECT_NE(mci.sent[i], mci::kClose);
 }
 
-TEST(PlaybackWindow, ClosingTheWindowWhilePlayingClosesTheDevice)
+TEST_F(PlaybackWindow, ClosingTheWindowWhilePlayingClosesTheDevice)
 {
-    test::TempDir dir;
-    const std::string path = (dir / "long.wav").string();
-    test::WavBuilder().tone(3.0).write(path);
-
-    ListeningChannel mci;
-    ui::TForm1 window(mci);
-    window.messageSink = [](const std::string&, const std::string&, MessageIcon) {};
-    window.show();
-    window.queueOpenAnswer(path);
-    window.Open1->trigger();
+    open(3.0);
     window.Button1->click();
     ASSERT_EQ(window.session().doc.playing, 1);
     window.close();
