@@ -279,8 +279,10 @@ Stop writeOneTrack(Session& s, Copier& copier, const std::string& path, const Tr
         return {false, fileError("write", path, kIsTheSource)};
 
     Stop stop;
-    // Only a regular file has old contents to drop; a device takes the bytes as they come.
-    if (S_ISREG(st.st_mode) && ::ftruncate(target.get(), 0) != 0) {
+    // Only an old regular file has contents to drop; a device takes the bytes
+    // as they come. A new file is left alone: truncating it would make ext4
+    // flush it to disk on close, as if it replaced an older file.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(target.get(), 0) != 0) {
         stop.message = fileError("write", path, errno);
     } else {
         const CopyResult result =
