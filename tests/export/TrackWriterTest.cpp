@@ -675,6 +675,22 @@ TEST(SourceAsTrack, IsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// A track whose RIFF size would not fit in 32 bits is refused rather than
+// written with a wrapped size. The recording is sparse: 27 hours of silence
+// that take no room on disk.
+TEST(Limits, ATrackTooLongForAWavFileIsRefused)
+{
+    TempDir dir;
+    std::vector<uint8_t> header = WavBuilder().declaredDataSize(0xFFFFFFFF).bytes();
+    const std::string source = (dir / "long.wav").string();
+    writeFile(source, header);
+    fs::resize_file(source, header.size() + 0xFFFFFFFFull);
+    Cutter c;
+    c.open(source);
+    c.generateInto(dir.folder());
+    expectFailed(c, dir.folder() + "Track000.wav", "longer than a WAV file can hold", dir / "Track000.wav");
+}
+
 // Closing the window stops the generation: the finished tracks stay, the one
 // being written goes, and nothing is reported.
 TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
