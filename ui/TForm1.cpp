@@ -100,12 +100,15 @@ void TForm1::buildControls()
         b->setAutoDefault(false);
     };
     // Labels size themselves to their text; only their top-left corner is fixed.
+    // They lie beneath every other control: a long folder or file text runs
+    // under a button, never over it.
     auto label = [client](QLabel*& l, const char* name, const char* caption, QPoint at, const QFont& font) {
         l = new QLabel(QString::fromUtf8(caption), client);
         l->setObjectName(QString::fromUtf8(name));
         l->setFont(font);
         l->move(at);
         l->adjustSize();
+        l->lower();
     };
     auto slider = [client](QSlider*& s, const char* name, QRect at, int min, int max, int page, int tick) {
         s = new QSlider(Qt::Horizontal, client);
@@ -120,8 +123,7 @@ void TForm1::buildControls()
     const QFont plain = arial(12);
     const QFont own = windowFont();
 
-    // In the window's member order, so later controls lie on top where the
-    // design lets them overlap.
+    // In the window's member order.
     label(Label1, "Label1", "Zero Level", {16, 88}, plain);
     label(Label2, "Label2", "Label2", {231, 86}, plain);
     slider(TrackBar1, "TrackBar1", {80, 80, 153, 33}, 0, 100, 1, 10);
