@@ -10,7 +10,10 @@
 namespace qs {
 
 namespace {
-constexpr size_t kWindowSize = 64 * 1024;
+// One page: a loud second costs one read of a page, a quiet second's window of
+// probes (about 100 ms of audio) a handful. A larger window only copies bytes
+// that no probe looks at.
+constexpr size_t kWindowSize = 4096;
 }
 
 bool ByteStream::readAt(int64_t pos, void* buffer, size_t n)

@@ -44,9 +44,9 @@ private:
     int64_t pos_ = 0;
 };
 
-// A file opened read-only. Reads go through a 64 KiB window, so the silence
+// A file opened read-only. Reads go through a one-page window, so the silence
 // probes (one frame here, a hundred frames a millisecond apart there) cost one
-// system call per window rather than one per probe.
+// system call per page rather than one per probe.
 class FileByteStream final : public ByteStream {
 public:
     // Nothing when the file cannot be opened for reading.
