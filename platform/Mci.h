@@ -1,6 +1,6 @@
 #pragma once
 // Our stand-in for the multimedia command-string interface: a command string
-// in, a code and a reply text out, and a description for every failing code.
+// in, a code and a reply text out, and an explaining text for every failing code.
 //
 // Commands understood (keywords are case-insensitive, names are not):
 //   open PATH [type waveaudio] alias NAME   opens PATH for playback under NAME
@@ -46,7 +46,7 @@ enum MciCode : int {
 // for commands that answer nothing), or a non-zero code with reply emptied.
 int sendCommandString(std::string_view command, std::string& reply);
 
-// The description of a non-zero code; false (text emptied) for a code that
+// The explaining text of a non-zero code; false (text emptied) for a code that
 // has none.
 bool errorString(int code, std::string& text);
 
