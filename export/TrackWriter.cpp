@@ -112,10 +112,10 @@ public:
             const ssize_t got = ::copy_file_range(in, &i, out, &o, static_cast<size_t>(n), 0);
             if (got > 0)
                 return got;
-            if (got == 0) {
-                result = {CopyEnd::SourceEnded, 0};
-                return 0;
-            }
+            // Nothing moved: the source ended, or a file system that copies
+            // nothing this way. A plain read tells which.
+            if (got == 0)
+                break;
             if (errno == EINTR)
                 continue;
             if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
