@@ -2,7 +2,10 @@
 # Splitting a one-hour CD recording into 12 tracks: quillstone-cli split against
 # the same cuts made with sox (trim), and against plain cp of the whole file.
 #
-#   bench/split_vs_cp.sh QUILLSTONE_CLI [RUNS] [WORK_FOLDER]
+#   bench/split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY [RUNS] [WORK_FOLDER]
+#
+# KERNEL_COPY is the built bench/kernel_copy.cpp; the target bench_split passes
+# both programs.
 #
 # The recording is generated with sox (real bytes on disk, not a sparse file).
 # Every tool runs RUNS times (default 5) on a warm page cache, with a sync
@@ -13,9 +16,11 @@
 # with the file). On a busy machine trust the CPU column over the wall one.
 set -euo pipefail
 
-cli="${1:?usage: split_vs_cp.sh QUILLSTONE_CLI [RUNS] [WORK_FOLDER]}"
-runs="${2:-5}"
-work="${3:-}"
+usage="usage: split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY [RUNS] [WORK_FOLDER]"
+cli="${1:?$usage}"
+kernel_copy="${2:?$usage}"
+runs="${3:-5}"
+work="${4:-}"
 command -v sox >/dev/null || { echo "sox is needed (scripts/setup.sh installs it)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package 'time')" >&2; exit 1; }
 
@@ -53,8 +58,14 @@ run_sox() {
     from="$to"; k=$((k + 1))
   done
 }
-export -f run_cp run_quillstone run_sox
-export cli src work
+# The floor for the copy alone (bench/kernel_copy.cpp): the kernel copying the
+# same ranges with nothing else, the audio at byte 58 of each file as in a
+# track file ("kernel58"), and at the source's own offset ("kernelaligned").
+# Their difference is what the 58-byte header's alignment costs any copy.
+run_kernel58() { "$kernel_copy" "$src" "$work/out" 58 300; }
+run_kernelaligned() { "$kernel_copy" "$src" "$work/out" aligned 300; }
+export -f run_cp run_quillstone run_sox run_kernel58 run_kernelaligned
+export cli kernel_copy src work
 export breaks_text="${breaks[*]}"
 
 # One timed run: wall seconds and CPU seconds (user + system, children included).
@@ -64,7 +75,7 @@ timed() {
   awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/t"
 }
 
-tools=(cp quillstone sox)
+tools=(cp quillstone sox kernel58 kernelaligned)
 for tool in "${tools[@]}"; do "run_$tool" >/dev/null 2>&1 || true; done # warm the page cache
 declare -A wall cpu
 # Rounds interleave the tools, so a busy machine weighs on all of them alike.
@@ -97,10 +108,10 @@ rm -rf "$work/out"
 
 bytes=$(stat -c %s "$src")
 echo "one-hour recording: $bytes bytes, 12 tracks, median of $runs runs (warm cache)"
-echo "  tool         wall s  x cp    cpu s  x cp"
+echo "  tool           wall s  x cp    cpu s  x cp"
 for tool in "${tools[@]}"; do
   awk -v name="$tool" -v w="${wall[$tool]}" -v c="${cpu[$tool]}" -v wcp="${wall[cp]}" -v ccp="${cpu[cp]}" \
-    'BEGIN { printf "  %-11s %7.2f %5.2f  %7.2f %5.2f\n", name, w, w / wcp, c, (ccp > 0 ? c / ccp : 0) }'
+    'BEGIN { printf "  %-13s %7.2f %5.2f  %7.2f %5.2f\n", name, w, w / wcp, c, (ccp > 0 ? c / ccp : 0) }'
 done
 echo "  track bytes equal to sox's cuts: $same"
 echo "peak RSS of quillstone-cli split: ${rss_short} KiB (10 minutes), ${rss_hour} KiB (one hour)"

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-ipafont-gothic
   xvfb xauth
-  sox espeak-ng
+  sox espeak-ng time
   clang libclang-rt-14-dev
 )
 
