@@ -2,7 +2,43 @@
 
 #include "core/Tracks.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace qs::cli {
+
+bool isEditOption(const std::string& option)
+{
+    return option == "--break" || option == "--offset";
+}
+
+std::optional<std::string> takeEditOption(const std::vector<std::string>& in, size_t& i, Edits& edits)
+{
+    const std::string& option = in[i];
+    if (i + 1 >= in.size())
+        return option + " needs a value";
+    const std::string& value = in[++i];
+    if (option == "--break") {
+        const auto second = parseInt(value, 0, INT_MAX);
+        if (!second)
+            return "--break takes a whole second";
+        if (*second == 0)
+            return "no break can be set on second 0: the first track starts there";
+        if (std::find(edits.breaks.begin(), edits.breaks.end(), *second) != edits.breaks.end())
+            return "--break " + value + " is given twice";
+        edits.breaks.push_back(*second);
+        return std::nullopt;
+    }
+    const size_t eq = value.find('=');
+    const auto second = eq == std::string::npos ? std::nullopt : parseInt(value.substr(0, eq), 0, INT_MAX);
+    if (!second)
+        return "--offset takes S=MS, a whole second and milliseconds";
+    const auto ms = parseInt(value.substr(eq + 1), -500, 500);
+    if (!ms)
+        return "the offset of --offset " + value + " is not a whole number from -500 to 500";
+    edits.offsets.emplace_back(*second, *ms);
+    return std::nullopt;
+}
 
 bool selectSecond(Headless& h, int second)
 {

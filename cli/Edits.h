@@ -16,6 +16,14 @@ struct Edits {
     std::vector<std::pair<int, int>> offsets; // second, milliseconds
 };
 
+// True for the options that fill Edits: --break S and --offset S=MS.
+bool isEditOption(const std::string& option);
+
+// Takes the edit option in[i] and its value into edits, leaving i on the
+// value. The usage complaint when the value is missing or wrong, or the break
+// point is on second 0 or given twice.
+std::optional<std::string> takeEditOption(const std::vector<std::string>& in, size_t& i, Edits& edits);
+
 // Makes the second's row of the seconds grid current, as a click on it does
 // (which also brings the offset slider to that second's offset). False when
 // the file does not list the second.

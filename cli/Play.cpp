@@ -1,6 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
-#include "core/Tracks.h"
+#include "cli/Edits.h"
 #include "playback/PlatformMciChannel.h"
 #include "playback/PlaybackController.h"
 
@@ -9,7 +9,6 @@
 #include <optional>
 #include <ostream>
 #include <thread>
-#include <utility>
 
 namespace qs::cli {
 
@@ -19,33 +18,21 @@ struct PlayArgs {
     std::string file;
     int from = 0;
     bool toBreak = false;
-    std::vector<int> breaks;
-    std::vector<std::pair<int, int>> offsets; // second, milliseconds
+    Edits edits;
 };
 
 std::optional<std::string> parsePlayArgs(const std::vector<std::string>& in, PlayArgs& args)
 {
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
-        const bool takesValue = a == "--from" || a == "--break" || a == "--offset";
-        if (takesValue && i + 1 >= in.size())
-            return a + " needs a value";
-        if (a == "--from" || a == "--break") {
-            const auto second = parseInt(in[++i], a == "--break" ? 1 : 0, INT_MAX);
+        if (isEditOption(a)) {
+            if (auto complaint = takeEditOption(in, i, args.edits))
+                return complaint;
+        } else if (a == "--from") {
+            const auto second = i + 1 < in.size() ? parseInt(in[++i], 0, INT_MAX) : std::nullopt;
             if (!second)
-                return a == "--break" ? "--break takes a whole second from 1 on" : "--from takes a whole second";
-            if (a == "--from")
-                args.from = *second;
-            else
-                args.breaks.push_back(*second);
-        } else if (a == "--offset") {
-            const std::string& value = in[++i];
-            const size_t eq = value.find('=');
-            const auto second = eq == std::string::npos ? std::nullopt : parseInt(value.substr(0, eq), 0, INT_MAX);
-            const auto ms = eq == std::string::npos ? std::nullopt : parseInt(value.substr(eq + 1), -500, 500);
-            if (!second || !ms)
-                return "--offset takes S=MS: a whole second and -500 to 500 milliseconds";
-            args.offsets.emplace_back(*second, *ms);
+                return "--from takes a whole second";
+            args.from = *second;
         } else if (a == "--to-break") {
             args.toBreak = true;
         } else if (a.starts_with("--")) {
@@ -82,30 +69,15 @@ int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (!openFile(h, args.file, 200, err))
         return kExitFailed;
 
-    const int lastListed = h.session.doc.secondRowCount - 2;
-    const auto select = [&](int second) {
-        if (second > lastListed)
-            return false;
-        h.ui.setCurrentRow(GridId::StringGrid1, second + 1);
-        return true;
-    };
-    const auto notListed = [&](int second) {
-        return usageError(err, "second " + std::to_string(second) + " is not listed: the file lists seconds 0 to " +
-                                   std::to_string(lastListed));
-    };
-    for (const auto& [second, ms] : args.offsets) {
-        if (!select(second))
-            return notListed(second);
-        h.ui.setSliderPosition(SliderId::TrackBar2, ms);
-    }
     const size_t boxesBefore = h.ui.messages.size();
-    for (const int second : args.breaks) {
-        if (!select(second))
-            return notListed(second);
-        Button10Click(h.session);
+    if (const auto complaint = applyEdits(h, args.edits))
+        return usageError(err, *complaint);
+    if (h.ui.messages.size() != boxesBefore) { // "Break" refused one
+        reportBoxes(h.ui, boxesBefore, err);
+        return kExitFailed;
     }
-    if (!select(args.from))
-        return notListed(args.from);
+    if (!selectSecond(h, args.from))
+        return usageError(err, notListed(h, args.from));
 
     if (args.toBreak)
         controller.Button6Click();

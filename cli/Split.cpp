@@ -5,11 +5,9 @@
 #include "cli/Edits.h"
 #include "export/TrackWriter.h"
 
-#include <climits>
 #include <csignal>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <unistd.h>
 #include <utility>
 
@@ -28,36 +26,19 @@ struct SplitArgs {
 // Fills args from the command line; a usage complaint otherwise.
 std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, SplitArgs& args)
 {
-    std::set<int> seen;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
-        const bool takesValue = a == "--zero-level" || a == "--break" || a == "--offset" || a == "--out";
+        const bool takesValue = a == "--zero-level" || a == "--out";
         if (takesValue && i + 1 >= in.size())
             return a + " needs a value";
-        if (a == "--zero-level") {
+        if (isEditOption(a)) {
+            if (auto complaint = takeEditOption(in, i, args.edits))
+                return complaint;
+        } else if (a == "--zero-level") {
             const auto level = parseInt(in[++i], 0, 2000);
             if (!level)
                 return "--zero-level takes a whole number from 0 to 2000";
             args.zeroLevel = *level;
-        } else if (a == "--break") {
-            const auto second = parseInt(in[++i], 0, INT_MAX);
-            if (!second)
-                return "--break takes a whole second";
-            if (*second == 0)
-                return "no break can be set on second 0: the first track starts there";
-            if (!seen.insert(*second).second)
-                return "--break " + in[i] + " is given twice";
-            args.edits.breaks.push_back(*second);
-        } else if (a == "--offset") {
-            const std::string& value = in[++i];
-            const size_t eq = value.find('=');
-            const auto second = eq == std::string::npos ? std::nullopt : parseInt(value.substr(0, eq), 0, INT_MAX);
-            if (!second)
-                return "--offset takes S=MS, a whole second and milliseconds";
-            const auto ms = parseInt(value.substr(eq + 1), -500, 500);
-            if (!ms)
-                return "the offset of --offset " + value + " is not a whole number from -500 to 500";
-            args.edits.offsets.emplace_back(*second, *ms);
         } else if (a == "--out") {
             if (in[++i].empty())
                 return "--out needs a folder";
