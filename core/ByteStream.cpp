@@ -41,13 +41,24 @@ bool MemoryByteStream::seek(int64_t pos)
 
 std::unique_ptr<FileByteStream> FileByteStream::open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe chosen as the recording would block the
+    // open until some writer came along: the window would hang for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat st {};
-    // A folder opens on Linux but is no file to read.
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Only a regular file holds a recording: a folder opens on Linux but has
+    // no bytes, a pipe or a device has no size and may never end.
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    if (error != 0) {
         ::close(fd);
+        errno = error; // for the caller's message
         return nullptr;
     }
     return std::unique_ptr<FileByteStream>(new FileByteStream(fd, st.st_size));

@@ -1,6 +1,6 @@
 // Hostile headers, each a few dozen bytes, through the fuzz entry (which
 // aborts on any broken promise) and then through Open on its own, to pin what
-// the user is told.
+// the user is told; and things chosen as a recording that are no file at all.
 #include "core/Load.h"
 #include "core/Messages.h"
 #include "core/StartUp.h"
@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qs::test {
@@ -95,6 +99,8 @@ std::vector<HostileCase> hostileCases()
     };
 }
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileHeader : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileHeader, KeepsEveryPromiseAndTellsTheUser)
@@ -121,6 +127,37 @@ TEST_P(HostileHeader, KeepsEveryPromiseAndTellsTheUser)
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, HostileHeader, testing::ValuesIn(hostileCases()),
                          [](const testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+
+// Runs in a child: Open of path must come back, within seconds, refused with
+// "Can not open the file".
+[[noreturn]] void openWithin10Seconds(const std::string& path)
+{
+    alarm(10); // a hang ends the child by SIGALRM, and the expectation fails
+    MemorySurface ui;
+    Session s(ui);
+    bindDocumentHandlers(ui, s);
+    FormCreate(s);
+    ui.openAnswers.push_back(path);
+    Open1Click(s);
+    const bool refused = ui.messages.size() == 1 && ui.messages[0].text == msg::kCannotOpen;
+    std::cerr << (refused ? "refused" : "not refused") << std::endl;
+    _exit(refused ? 0 : 1);
+}
+
+// A named pipe with no writer, and a device that never ends, named like
+// recordings: the window must neither hang on them nor read them forever.
+TEST(HostileFile, PipeOrDeviceChosenAsTheRecordingIsRefusedAtOnce)
+{
+    TempDir dir;
+    const std::filesystem::path pipe = dir / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path device = dir / "zeros.wav";
+    std::filesystem::create_symlink("/dev/zero", device);
+    for (const auto& path : {pipe, device}) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(openWithin10Seconds(path.string()), testing::ExitedWithCode(0), "refused");
+    }
+}
 
 } // namespace
 } // namespace qs::test
