@@ -41,6 +41,14 @@ void check(bool ok, const char* what)
         fail(what);
 }
 
+void writeBytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!f)
+        fail("cannot write the input file");
+}
+
 // A folder of this process's own for the input file and the track files. It
 // lives for the whole run: a fuzzer calls the entry millions of times.
 class Scratch {
@@ -52,6 +60,12 @@ public:
             fail("cannot create a scratch folder");
         root_ = pattern;
         fs::create_directory(root_ / "out");
+        // 2.5 s of 8-bit mono at 4 Hz: the document every input replaces.
+        static constexpr uint8_t kBaseline[] = {
+            'R', 'I', 'F', 'F', 46, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+            1, 0, 1, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 10, 0, 0, 0,
+            255, 128, 128, 128, 128, 128, 128, 128, 0, 60};
+        writeBytes(baseline(), kBaseline, sizeof kBaseline);
     }
     ~Scratch()
     {
@@ -62,6 +76,7 @@ public:
     Scratch& operator=(const Scratch&) = delete;
 
     std::string input() const { return (root_ / "in.wav").string(); }
+    std::string baseline() const { return (root_ / "baseline.wav").string(); }
     fs::path out() const { return root_ / "out"; }
     std::string outFolder() const { return out().string() + "/"; }
 
@@ -90,6 +105,9 @@ public:
         s.restartStep = nullptr;
         bindDocumentHandlers(ui, s);
         FormCreate(s);
+        ui.openAnswers.push_back(scratch().baseline());
+        Open1Click(s);
+        check(ui.messages.empty(), "the baseline recording did not load");
     }
 
     MemorySurface ui;
@@ -103,14 +121,6 @@ Desk& desk()
 {
     static Desk d;
     return d;
-}
-
-void writeBytes(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!f)
-        fail("cannot write the input file");
 }
 
 std::vector<uint8_t> readBytes(const fs::path& path)
@@ -216,6 +226,27 @@ std::vector<uint8_t> trackAudio(const fs::path& path, const WaveInfo& src)
     return {f.begin() + kTrackHeaderSize, f.end()};
 }
 
+// What the window shows of the loaded document. A refused file must leave it
+// all as it was: both grids, the file details, the seconds and tracks.
+struct Shown {
+    std::vector<std::string> cells;
+    std::string details;
+    int32_t secondRowCount = 0;
+    int32_t trackCount = 0;
+    double duration = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const Session& s, const MemorySurface& ui)
+{
+    Shown out{{}, ui.labelText(LabelId::Label9), s.doc.secondRowCount, s.doc.trackCount, s.doc.waveInfo.duration};
+    for (GridId g : {GridId::StringGrid1, GridId::StringGrid2})
+        for (int r = 0; r < ui.rowCount(g); ++r)
+            for (int c = 0; c < 4; ++c)
+                out.cells.push_back(ui.cell(g, c, r));
+    return out;
+}
+
 void select(MemorySurface& ui, int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
 
 } // namespace
@@ -232,6 +263,7 @@ void loadAndCut(const uint8_t* data, size_t size)
     d.reset();
     MemorySurface& ui = d.ui;
     Session& s = d.s;
+    const Shown before = shown(s, ui);
     ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
     ui.openAnswers.push_back(dir.input());
     Open1Click(s);
@@ -244,6 +276,7 @@ void loadAndCut(const uint8_t* data, size_t size)
 
     if (!ui.messages.empty()) {
         checkRefusal(ui, headerWalked);
+        check(shown(s, ui) == before, "a refused file changed the document on screen");
         return;
     }
     const Document& doc = s.doc;
