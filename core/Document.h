@@ -32,8 +32,6 @@ struct WaveInfo {
     uint32_t dataSize = 0;      // the data chunk's declared size, unsigned
     // Derived by the load.
     double duration = 0.0;      // seconds of audio the file really holds
-    int32_t lastLeft = 0;       // first channel of the last probed frame, 16-bit scale
-    int32_t lastRight = 0;      // second channel (0 for mono), 16-bit scale
     // The sample encoding of an extensible ("fmt " tag 0xFFFE) file: the tag its
     // sub-format GUID carries (1 or 3), 0 when the GUID is neither. For other
     // files it equals formatTag.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace qs {
 
@@ -36,22 +35,6 @@ double floatSample(const uint8_t* p, int bytes)
     double d;
     std::memcpy(&d, p, 8);
     return d;
-}
-
-// One channel's value on the 16-bit scale, for lastLeft and lastRight only:
-// the silence decision itself compares exactly, without this rounding.
-int32_t value16(const WaveInfo& info, const uint8_t* sample)
-{
-    const int bytes = sampleBytes(info);
-    if (effectiveTag(info) == kFormatFloat) {
-        const double v = 32768.0 * floatSample(sample, bytes);
-        if (std::isnan(v))
-            return 0;
-        return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-    }
-    if (bytes == 1)
-        return (static_cast<int32_t>(sample[0]) - 128) * 256;
-    return static_cast<int32_t>(signedInteger(sample, bytes) >> (8 * (bytes - 2)));
 }
 
 } // namespace
@@ -97,20 +80,12 @@ bool frameIsSound(const WaveInfo& info, const uint8_t* frame, int32_t zeroLevel)
 
 bool readSampleFrame(Probe& probe, double t)
 {
-    WaveInfo& info = probe.doc.waveInfo;
+    const WaveInfo& info = probe.doc.waveInfo;
     const double exact = static_cast<double>(info.samplesPerSec) * t;
     const int64_t frameIndex = static_cast<int64_t>(exact);
     const int64_t offset = frameIndex * info.blockAlign;
-    const bool inside = exact >= 0.0 && offset + info.blockAlign <= info.audioBytes &&
-                        probe.stream.readAt(probe.doc.dataStart + offset, probe.frame.data(), probe.frame.size());
-    if (!inside) {
-        info.lastLeft = 0;
-        info.lastRight = 0;
-        return false;
-    }
-    info.lastLeft = value16(info, probe.frame.data());
-    info.lastRight = info.channels > 1 ? value16(info, probe.frame.data() + sampleBytes(info)) : 0;
-    return true;
+    return exact >= 0.0 && offset + info.blockAlign <= info.audioBytes &&
+           probe.stream.readAt(probe.doc.dataStart + offset, probe.frame.data(), probe.frame.size());
 }
 
 int probeInstant(Probe& probe, double t)

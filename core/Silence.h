@@ -24,9 +24,8 @@ int32_t decodeSample16(uint8_t low, uint8_t high);
 // 16-bit scale (exactly, in integers, for widths above 16 bits).
 bool frameIsSound(const WaveInfo& info, const uint8_t* frame, int32_t zeroLevel);
 
-// Reads the frame at t seconds into probe.frame and its first two channels,
-// on the 16-bit scale, into lastLeft and lastRight. A frame that does not lie
-// wholly within the audio reads as zero samples; returns false then.
+// Reads the frame at t seconds into probe.frame. A frame that does not lie
+// wholly within the audio is not read; returns false then.
 bool readSampleFrame(Probe& probe, double t);
 // 1 = the frame at t is sound, 0 = silent.
 int probeInstant(Probe& probe, double t);
