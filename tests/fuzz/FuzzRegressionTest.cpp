@@ -101,6 +101,18 @@ std::vector<HostileCase> hostileCases()
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
+// The message boxes of File > "Open" of path on a fresh window.
+std::vector<MemorySurface::Message> openingMessages(const std::string& path)
+{
+    MemorySurface ui;
+    Session s(ui);
+    bindDocumentHandlers(ui, s);
+    FormCreate(s);
+    ui.openAnswers.push_back(path);
+    Open1Click(s);
+    return ui.messages;
+}
+
 class HostileHeader : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileHeader, KeepsEveryPromiseAndTellsTheUser)
@@ -111,17 +123,12 @@ TEST_P(HostileHeader, KeepsEveryPromiseAndTellsTheUser)
     TempDir dir;
     const std::string path = (dir / "hostile.wav").string();
     writeFile(path, c.bytes);
-    MemorySurface ui;
-    Session s(ui);
-    bindDocumentHandlers(ui, s);
-    FormCreate(s);
-    ui.openAnswers.push_back(path);
-    Open1Click(s);
+    const std::vector<MemorySurface::Message> messages = openingMessages(path);
     if (c.refusal == nullptr) {
-        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
     } else {
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.refusal);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.refusal);
     }
 }
 
@@ -133,13 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, HostileHeader, testing::ValuesIn(hostileCases()),
 [[noreturn]] void openWithin10Seconds(const std::string& path)
 {
     alarm(10); // a hang ends the child by SIGALRM, and the expectation fails
-    MemorySurface ui;
-    Session s(ui);
-    bindDocumentHandlers(ui, s);
-    FormCreate(s);
-    ui.openAnswers.push_back(path);
-    Open1Click(s);
-    const bool refused = ui.messages.size() == 1 && ui.messages[0].text == msg::kCannotOpen;
+    const std::vector<MemorySurface::Message> messages = openingMessages(path);
+    const bool refused = messages.size() == 1 && messages[0].text == msg::kCannotOpen;
     std::cerr << (refused ? "refused" : "not refused") << std::endl;
     _exit(refused ? 0 : 1);
 }
