@@ -11,10 +11,14 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <csignal>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    // Past a file size limit a write must fail with an error the track writer
+    // reports and cleans up after, not kill the program mid-track.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone"));
     QApplication::setApplicationVersion(QStringLiteral("1.02"));

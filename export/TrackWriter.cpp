@@ -269,7 +269,9 @@ Stop writeOneTrack(Session& s, Copier& copier, const std::string& path, const Tr
 
     // Opened without truncation, so the source is still intact if this turns
     // out to be the source after all (it was replaced by a link meanwhile).
-    Fd target(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    // Without blocking: a named pipe under a track's name would otherwise hold
+    // the open until some reader came along, and the window with it.
+    Fd target(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!target.valid())
         return {false, fileError("create", path, errno)};
     struct stat st {};

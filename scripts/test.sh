@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test twice (a plain build, and one
-# with AddressSanitizer and UBSan) and runs them all through ctest.
+# with AddressSanitizer and UBSan) and runs them all through ctest; in between,
+# runs the clang-built libFuzzer target once over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,11 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
+
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DQS_FUZZ=ON -DQS_BUILD_UI=OFF -DQS_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$jobs" --target qs_fuzz_load_cut
+ctest --test-dir build/fuzz --output-on-failure -R '^fuzz_load_cut_corpus$'
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DQS_SANITIZE=ON -DQS_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"

@@ -25,6 +25,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,22 @@ void enterPrivateMounts()
         expectWindowStillWorks(sc);
     }
     reportAndExit();
+}
+
+// A named pipe where the first track goes has no reader: the track is refused
+// at once rather than waited for, and the pipe, not ours, is left as it was.
+TEST(NamedPipeAsTrack, IsRefusedWithoutWaitingForAReader)
+{
+    Scene sc;
+    ASSERT_EQ(::mkfifo(sc.trackPath(0).c_str(), 0666), 0);
+    sc.generate();
+    ASSERT_EQ(sc.ui.messages.size(), 1u);
+    const std::string& text = sc.ui.messages.front().text;
+    EXPECT_NE(text.find(sc.trackPath(0)), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENXIO)), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_fifo(sc.trackPath(0)));
+    fs::remove(sc.trackPath(0));
+    expectWindowStillWorks(sc);
 }
 
 TEST(DiskFull, OnATinyFileSystemStopsTheTrackRemovesItAndTheWindowWorks)
