@@ -1,5 +1,6 @@
 #include "core/Load.h"
 
+#include "core/BusyScope.h"
 #include "core/ByteStream.h"
 #include "core/EnableSets.h"
 #include "core/FileDetails.h"
@@ -12,30 +13,6 @@
 namespace qs {
 
 namespace {
-
-// For the length of a load: the session is marked busy and File > "Open" is
-// disabled, then given back the state the enable sets had left it in. The scan
-// pumps window messages, and a second load started from the menu inside it
-// would pull the document from under the first.
-class LoadScope {
-public:
-    explicit LoadScope(Session& s) : s_(s), openWasEnabled_(s.ui.isEnabled(ControlId::Open1))
-    {
-        s_.loading = true;
-        s_.ui.setEnabled(ControlId::Open1, false);
-    }
-    ~LoadScope()
-    {
-        s_.ui.setEnabled(ControlId::Open1, openWasEnabled_);
-        s_.loading = false;
-    }
-    LoadScope(const LoadScope&) = delete;
-    LoadScope& operator=(const LoadScope&) = delete;
-
-private:
-    Session& s_;
-    bool openWasEnabled_;
-};
 
 bool refuse(Session& s, const char* text)
 {
@@ -76,7 +53,7 @@ void Button4Click(Session& s)
 
 bool loadSourceFile(Session& s, const std::string& path)
 {
-    LoadScope scope(s);
+    const BusyScope busy(s, &Session::loading);
     Document& doc = s.doc;
     Surface& ui = s.ui;
     ui.setLabelVisible(LabelId::Label8, true);

@@ -1,5 +1,6 @@
 #include "export/TrackWriter.h"
 
+#include "core/BusyScope.h"
 #include "core/ByteStream.h"
 #include "core/EnableSets.h"
 #include "core/Tracks.h"
@@ -331,28 +332,6 @@ Stop writeAllTracks(Session& s)
     return {};
 }
 
-// Holds "Open" off and the generating flag up for exactly as long as files are
-// written, whichever way the writing ends.
-class GenerationScope {
-public:
-    explicit GenerationScope(Session& s) : s_(s), openWasEnabled_(s.ui.isEnabled(ControlId::Open1))
-    {
-        s_.ui.setEnabled(ControlId::Open1, false);
-        s_.generating = true;
-    }
-    ~GenerationScope()
-    {
-        s_.generating = false;
-        s_.ui.setEnabled(ControlId::Open1, openWasEnabled_);
-    }
-    GenerationScope(const GenerationScope&) = delete;
-    GenerationScope& operator=(const GenerationScope&) = delete;
-
-private:
-    Session& s_;
-    bool openWasEnabled_;
-};
-
 } // namespace
 
 int64_t bytePosition(const Document& doc, double t)
@@ -452,7 +431,7 @@ void Button3Click(Session& s)
 
     Stop stop;
     {
-        GenerationScope scope(s);
+        const BusyScope busy(s, &Session::generating);
         stop = writeAllTracks(s);
     }
     ui.setProgressPosition(0);
