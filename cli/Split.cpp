@@ -6,6 +6,7 @@
 #include "export/TrackWriter.h"
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -113,6 +114,13 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         // A file size limit must end in the error message, not kill the process
         // with a half-written track behind it.
         std::signal(SIGXFSZ, SIG_IGN);
+        // A folder named on the command line is made if it is missing, as
+        // mkdir -p would; whatever still stands in the way is reported by the
+        // first track's own error.
+        if (args.outDir) {
+            std::error_code ignored;
+            std::filesystem::create_directories(h.ui.outputFolder(), ignored);
+        }
         ProgressLine progress(err);
         if (showProgress)
             h.ui.onProcessEvents = [&] { progress.update(h.ui); };

@@ -73,6 +73,13 @@ TEST_F(Split, WritesTheTracksIntoOutAndPrintsTheirRows)
     EXPECT_EQ(sizeOf("out/Track020.wav"), 58 + 970200 - 4 * kCdBytesPerSecond);
 }
 
+TEST_F(Split, MakesAMissingOutFolder)
+{
+    const Outcome r = split({file, "--break", "2", "--out", dir.folder() + "new/side-a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sizeOf("new/side-a/Track000.wav"), 58 + 2 * kCdBytesPerSecond);
+}
+
 TEST_F(Split, WritesNextToTheFileUnlessOutIsGiven)
 {
     const Outcome r = split({file, "--break", "3"});
