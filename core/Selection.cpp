@@ -5,13 +5,6 @@
 
 namespace qs {
 
-namespace {
-int offsetOf(const Document& doc, int second)
-{
-    return second >= 0 && second < kSecondCapacity ? doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
-}
-} // namespace
-
 void showSelectedSecond(Session& s, int second)
 {
     s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, second));

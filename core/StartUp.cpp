@@ -29,14 +29,17 @@ void FormCreate(Session& s)
     applyEnableSet(ui, EnableSetId::AllDisabledSet);
 }
 
+void sliderChange(Session& s, SliderId id)
+{
+    if (id == SliderId::TrackBar1)
+        TrackBar1Change(s);
+    else
+        TrackBar2Change(s);
+}
+
 void bindDocumentHandlers(MemorySurface& ui, Session& s)
 {
-    ui.onSliderChanged = [&s](SliderId id) {
-        if (id == SliderId::TrackBar1)
-            TrackBar1Change(s);
-        else
-            TrackBar2Change(s);
-    };
+    ui.onSliderChanged = [&s](SliderId id) { sliderChange(s, id); };
     ui.onGrid1Click = [&s] { StringGrid1Click(s); };
 }
 

@@ -10,6 +10,9 @@ namespace qs {
 // sizes and headings, and every control of the enable sets disabled.
 void FormCreate(Session& s);
 
+// The change handler of a slider: TrackBar1Change or TrackBar2Change.
+void sliderChange(Session& s, SliderId id);
+
 // Binds the in-memory surface's events to the document handlers (the sliders'
 // change handlers and the seconds grid's click), as the window binds its own.
 void bindDocumentHandlers(MemorySurface& ui, Session& s);

@@ -133,6 +133,11 @@ int previousBreakSecond(const Document& doc, int s)
     return static_cast<int>(doc.breakList[static_cast<size_t>(doc.breakCount)]);
 }
 
+int offsetOf(const Document& doc, int second)
+{
+    return second >= 0 && second < kSecondCapacity ? doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
+}
+
 void TrackBar2Change(Session& s)
 {
     const int second = selectedSecond(s);

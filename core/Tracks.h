@@ -18,6 +18,9 @@ int secondsSincePreviousBreak(const Document& doc, int a);
 int nextBreakSecond(const Document& doc, int s);
 int previousBreakSecond(const Document& doc, int s);
 
+// The offset of a second, 0 for a second outside the table.
+int offsetOf(const Document& doc, int second);
+
 void TrackBar2Change(Session& s); // offset slider moved
 void Button5Click(Session& s);    // "Clear Offset"
 

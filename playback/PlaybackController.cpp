@@ -80,11 +80,6 @@ bool PlaybackController::send(const std::string& command, const char* title)
     return false;
 }
 
-int PlaybackController::offsetOf(int second) const
-{
-    return second >= 0 && second < kSecondCapacity ? s_.doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
-}
-
 void PlaybackController::startPlayback(int endMs)
 {
     applyEnableSet(s_.ui, EnableSetId::PlayingSet);
@@ -92,7 +87,7 @@ void PlaybackController::startPlayback(int endMs)
     // The start comes from the document, never from a cell's text, so every
     // selected row gives a start and the playback always gets under way.
     const int second = std::max(0, selectedSecond(s_));
-    const int startMs = second * 1000 + offsetOf(second);
+    const int startMs = second * 1000 + offsetOf(s_.doc, second);
 
     send(mci::openCommand(platform::shortPath(s_.doc.sourcePath)), mci::kErrorToOpen);
     if (generation != generation_)
@@ -143,7 +138,7 @@ void PlaybackController::Timer1Timer()
     const int lastRow = s_.doc.secondRowCount - 1;
     const int row = std::max(1, std::min(second + 1, lastRow));
     s_.ui.selectRowQuietly(GridId::StringGrid1, row);
-    s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(row - 1));
+    s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s_.doc, row - 1));
     s_.ui.setTimerEnabled(true);
 }
 
@@ -168,7 +163,7 @@ void PlaybackController::Button6Click()
         startPlayback(0);
         return;
     }
-    startPlayback(next * 1000 + offsetOf(next) - 1);
+    startPlayback(next * 1000 + offsetOf(s_.doc, next) - 1);
 }
 
 void PlaybackController::StringGrid1DblClick()
@@ -183,7 +178,7 @@ void PlaybackController::restartStep()
 {
     s_.ui.setTimerEnabled(false);
     if (s_.doc.playing != 1) {
-        s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(selectedSecond(s_)));
+        s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s_.doc, selectedSecond(s_)));
         return;
     }
     const unsigned generation = generation_;

@@ -43,7 +43,6 @@ private:
     // Sends one command; on failure shows the error text under title. The reply
     // (or the error text) is left in reply_.
     bool send(const std::string& command, const char* title);
-    int offsetOf(int second) const;
 
     Session& s_;
     MciChannel& channel_;

@@ -376,7 +376,7 @@ void TForm1::setSliderRange(SliderId id, int min, int max, int pageSize)
             s->setRange(min, max);
             s->setPageStep(pageSize);
         },
-        [&] { id == SliderId::TrackBar1 ? TrackBar1Change(session_) : TrackBar2Change(session_); });
+        [&] { sliderChange(session_, id); });
 }
 
 void TForm1::setSliderPosition(SliderId id, int position)
@@ -384,7 +384,7 @@ void TForm1::setSliderPosition(SliderId id, int position)
     QSlider* s = slider(id);
     moveSlider(
         s, [&] { s->setValue(position); },
-        [&] { id == SliderId::TrackBar1 ? TrackBar1Change(session_) : TrackBar2Change(session_); });
+        [&] { sliderChange(session_, id); });
 }
 
 int TForm1::sliderPosition(SliderId id) const { return slider(id)->value(); }
