@@ -1,7 +1,8 @@
 // Quillstone's window. "quillstone FILE" opens FILE at start-up exactly as
 // File > "Open" does after FILE has been chosen in the dialog.
 
-#include "playback/PlatformMciChannel.h"
+#include "core/Version.h"
+#include "platform/PlatformMciChannel.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstone"));
-    QApplication::setApplicationVersion(QStringLiteral("1.02"));
+    QApplication::setApplicationVersion(QString::fromUtf8(qs::kVersion));
     QApplication::setDesktopFileName(QStringLiteral("quillstone"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillstone")));
 
@@ -44,7 +45,10 @@ int main(int argc, char** argv)
         }
         QApplication::exec();
     } catch (const std::exception& e) {
+        // Only what escaped every handler's own guard lands here: the window is
+        // gone, so say so and end with a failure status.
         QMessageBox::warning(nullptr, QStringLiteral("Quillstone"), QString::fromUtf8(e.what()));
+        return 1;
     }
     return 0;
 }

@@ -14,7 +14,10 @@
 #include "core/Session.h"
 #include "core/StartUp.h"
 #include "core/Tracks.h"
-#include "export/TrackWriter.h"
+#include "core/CutPlan.h"
+#include "export/GenerateFiles.h"
+#include "export/Generation.h"
+#include "export/TrackHeader.h"
 #include "tests/support/WavBuilder.h"
 
 #include <benchmark/benchmark.h>

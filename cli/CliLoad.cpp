@@ -1,8 +1,8 @@
 #include "cli/CliLoad.h"
 
 #include "cli/Cli.h"
-#include "core/Load.h"
-#include "core/StartUp.h"
+#include "core/Paths.h"
+#include "core/Recording.h"
 
 #include <charconv>
 #include <filesystem>
@@ -10,25 +10,18 @@
 
 namespace qs::cli {
 
-Headless::Headless() : session(ui)
+bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostream& err)
 {
-    bindDocumentHandlers(ui, session);
-    FormCreate(session);
-}
-
-bool openFile(Headless& h, const std::string& path, int zeroLevel, std::ostream& err)
-{
-    h.ui.setSliderPosition(SliderId::TrackBar1, zeroLevel);
-    const size_t before = h.ui.messages.size();
-    // Absolute, as a file dialog answers: the output folder is the file's own.
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    h.ui.openAnswers.push_back(ec ? path : absolute.string());
-    Open1Click(h.session);
-    if (h.ui.messages.size() == before)
-        return true;
-    err << h.ui.messages.back().text << '\n';
-    return false;
+    doc.sourcePath = ec ? path : absolute.string();
+    doc.sourceFolder = folderOf(doc.sourcePath);
+    doc.zeroLevel = zeroLevel;
+    doc.keepBreaksOnLoad = 0;
+    const LoadResult result = loadRecording(doc, doc.sourcePath);
+    if (!result.loaded())
+        err << result.message << '\n';
+    return result.loaded();
 }
 
 std::optional<int> parseInt(const std::string& text, int min, int max)
@@ -41,19 +34,30 @@ std::optional<int> parseInt(const std::string& text, int min, int max)
     return value;
 }
 
+std::optional<int> parseZeroLevel(const std::string& text)
+{
+    return parseInt(text, kZeroLevelMin, kZeroLevelMax);
+}
+
+std::string zeroLevelComplaint()
+{
+    return "--zero-level takes a whole number from " + std::to_string(kZeroLevelMin) + " to " +
+           std::to_string(kZeroLevelMax);
+}
+
 int usageError(std::ostream& err, const std::string& what)
 {
     err << "quillstone-cli: " << what << '\n' << usageText();
     return kExitUsage;
 }
 
-std::string rowLine(const Surface& ui, GridId grid, int row)
+std::string rowLine(const GridRow& row)
 {
     std::string line;
-    for (int col = 0; col < 4; ++col) {
+    for (size_t col = 0; col < row.size(); ++col) {
         if (col > 0)
             line += '\t';
-        line += ui.cell(grid, col, row);
+        line += row[col];
     }
     return line;
 }

@@ -1,6 +1,6 @@
 #include "cli/Edits.h"
 
-#include "core/Tracks.h"
+#include "cli/CliLoad.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,40 +33,38 @@ std::optional<std::string> takeEditOption(const std::vector<std::string>& in, si
     const auto second = eq == std::string::npos ? std::nullopt : parseInt(value.substr(0, eq), 0, INT_MAX);
     if (!second)
         return "--offset takes S=MS, a whole second and milliseconds";
-    const auto ms = parseInt(value.substr(eq + 1), -500, 500);
+    const auto ms = parseInt(value.substr(eq + 1), kMinOffsetMs, kMaxOffsetMs);
     if (!ms)
         return "the offset of --offset " + value + " is not a whole number from -500 to 500";
     edits.offsets.emplace_back(*second, *ms);
     return std::nullopt;
 }
 
-bool selectSecond(Headless& h, int second)
-{
-    if (second < 0 || second > h.session.doc.secondRowCount - 2)
-        return false;
-    h.ui.setCurrentRow(GridId::StringGrid1, second + 1);
-    return true;
-}
-
-std::string notListed(const Headless& h, int second)
+std::string notListed(const Document& doc, int second)
 {
     return "second " + std::to_string(second) + " is not listed: the file lists seconds 0 to " +
-           std::to_string(h.session.doc.secondRowCount - 2);
+           std::to_string(lastListed(doc));
 }
 
-std::optional<std::string> applyEdits(Headless& h, const Edits& edits)
+EditsResult applyEdits(Document& doc, const Edits& edits)
 {
+    EditsResult result;
     for (const auto& [second, ms] : edits.offsets) {
-        if (!selectSecond(h, second))
-            return notListed(h, second);
-        h.ui.setSliderPosition(SliderId::TrackBar2, ms);
+        if (!setOffsetAt(doc, second, ms)) {
+            result.usage = notListed(doc, second);
+            return result;
+        }
     }
     for (const int second : edits.breaks) {
-        if (!selectSecond(h, second))
-            return notListed(h, second);
-        Button10Click(h.session);
+        const BreakEdit edit = setBreakAt(doc, second, true);
+        if (edit == BreakEdit::NotListed) {
+            result.usage = notListed(doc, second);
+            return result;
+        }
+        if (const char* refusal = breakRefusalText(edit))
+            result.refusals.push_back(refusal);
     }
-    return std::nullopt;
+    return result;
 }
 
 } // namespace qs::cli

@@ -1,8 +1,8 @@
 #pragma once
-// The edits a command makes before it acts: offsets and break points on listed
-// seconds, set exactly as a user sets them in the window.
+// The edits a command makes before it acts: offsets and break points on
+// listed seconds, through the same operations as the window's controls.
 
-#include "cli/CliLoad.h"
+#include "core/BreakPoints.h"
 
 #include <optional>
 #include <string>
@@ -24,17 +24,17 @@ bool isEditOption(const std::string& option);
 // point is on second 0 or given twice.
 std::optional<std::string> takeEditOption(const std::vector<std::string>& in, size_t& i, Edits& edits);
 
-// Makes the second's row of the seconds grid current, as a click on it does
-// (which also brings the offset slider to that second's offset). False when
-// the file does not list the second.
-bool selectSecond(Headless& h, int second);
-
 // The usage complaint about a second the file does not list.
-std::string notListed(const Headless& h, int second);
+std::string notListed(const Document& doc, int second);
 
-// Each offset (its second selected, then the offset slider moved), then each
-// break point (its second selected, then "Break"). A usage complaint when a
-// second is not listed; the boxes "Break" shows stay in h.ui.messages.
-std::optional<std::string> applyEdits(Headless& h, const Edits& edits);
+struct EditsResult {
+    std::optional<std::string> usage; // a second the file does not list
+    std::vector<const char*> refusals; // the box text of each refused break point
+};
+
+// Each offset, then each break point, in the order given, as the window's
+// controls set them: a refused break point is skipped, and the first second
+// that is not listed ends the edits. The track table is not rebuilt.
+EditsResult applyEdits(Document& doc, const Edits& edits);
 
 } // namespace qs::cli

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
+#include "core/FileDetails.h"
 
 #include <ostream>
 
@@ -9,24 +10,24 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 {
     if (args.size() != 1 || args[0].starts_with("--"))
         return usageError(err, "info takes exactly one FILE");
-    Headless h;
-    if (!openFile(h, args[0], 200, err))
+    const auto doc = makeDocument();
+    if (!openFile(*doc, args[0], kZeroLevelDefault, err))
         return kExitFailed;
-    out << h.ui.labelText(LabelId::Label9) << '\n';
+    out << fileDetailsText(*doc) << '\n';
     return kExitOk;
 }
 
 int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     std::string file;
-    int zeroLevel = 200;
+    int zeroLevel = kZeroLevelDefault;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--zero-level") {
             if (i + 1 >= args.size())
                 return usageError(err, "--zero-level needs a value");
-            const auto level = parseInt(args[++i], 0, 2000);
+            const auto level = parseZeroLevel(args[++i]);
             if (!level)
-                return usageError(err, "--zero-level takes a whole number from 0 to 2000");
+                return usageError(err, zeroLevelComplaint());
             zeroLevel = *level;
         } else if (args[i].starts_with("--")) {
             return usageError(err, "unknown option '" + args[i] + "'");
@@ -38,12 +39,12 @@ int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (file.empty())
         return usageError(err, "scan needs a FILE");
-    Headless h;
-    if (!openFile(h, file, zeroLevel, err))
+    const auto doc = makeDocument();
+    if (!openFile(*doc, file, zeroLevel, err))
         return kExitFailed;
     std::string text;
-    for (int row = 1; row < h.session.doc.secondRowCount; ++row) {
-        text += rowLine(h.ui, GridId::StringGrid1, row);
+    for (int second = 0; second + 1 < doc->secondRowCount; ++second) {
+        text += rowLine(secondRow(*doc, second));
         text += '\n';
     }
     out << text;

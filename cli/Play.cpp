@@ -1,9 +1,15 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
-#include "playback/PlatformMciChannel.h"
+#include "core/CutPlan.h"
+#include "core/Messages.h"
+#include "core/Texts.h"
+#include "platform/PlatformMciChannel.h"
+#include "playback/Audition.h"
+#include "playback/MciCommands.h"
 #include "playback/PlaybackController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <optional>
@@ -48,50 +54,76 @@ std::optional<std::string> parsePlayArgs(const std::vector<std::string>& in, Pla
     return std::nullopt;
 }
 
-// Every box shown since `from`, as "title: text" lines.
-void reportBoxes(const MemorySurface& ui, size_t from, std::ostream& err)
-{
-    for (size_t i = from; i < ui.messages.size(); ++i)
-        err << ui.messages[i].title << ": " << ui.messages[i].text << '\n';
-}
+// The failures met so far, as the window's boxes would show them.
+struct Failures {
+    std::vector<std::string> lines;
+    MciReply check(MciReply reply, const char* title)
+    {
+        if (!reply.ok)
+            lines.push_back(std::string(title) + ": " + reply.text);
+        return reply;
+    }
+    void report(std::ostream& err) const
+    {
+        for (const std::string& line : lines)
+            err << line << '\n';
+    }
+};
 
 } // namespace
 
+// Plays as "Play" (or "Play to break") does from the --from second, and
+// prints the position as "Current Position" shows it once a timer tick until
+// the playback ends. Any failure ends it with the boxes' texts on err.
 int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err)
 {
     PlayArgs args;
     if (const auto complaint = parsePlayArgs(argv, args))
         return usageError(err, *complaint);
 
-    Headless h;
+    const auto doc = makeDocument();
+    if (!openFile(*doc, args.file, kZeroLevelDefault, err))
+        return kExitFailed;
+    const EditsResult edited = applyEdits(*doc, args.edits);
+    if (edited.usage)
+        return usageError(err, *edited.usage);
+    if (!edited.refusals.empty()) {
+        for (const char* refusal : edited.refusals)
+            err << msg::kBreakTitle << ": " << refusal << '\n';
+        return kExitFailed;
+    }
+    rebuildTrackTable(*doc);
+    if (!isListed(*doc, args.from))
+        return usageError(err, notListed(*doc, args.from));
+
     PlatformMciChannel channel;
-    PlaybackController controller(h.session, channel);
-    if (!openFile(h, args.file, 200, err))
-        return kExitFailed;
+    Audition audition(channel);
+    Failures failures;
+    const int endMs = args.toBreak ? playToBreakEndMs(*doc, args.from) : 0;
+    failures.check(audition.open(doc->sourcePath), mci::kErrorToOpen);
+    failures.check(audition.setTimeFormat(), mci::kErrorToSetTime);
+    failures.check(audition.play(cutPointMs(*doc, args.from), endMs), mci::kErrorToPlay);
 
-    const size_t boxesBefore = h.ui.messages.size();
-    if (const auto complaint = applyEdits(h, args.edits))
-        return usageError(err, *complaint);
-    if (h.ui.messages.size() != boxesBefore) { // "Break" refused one
-        reportBoxes(h.ui, boxesBefore, err);
-        return kExitFailed;
+    std::string position = timeText(args.from);
+    bool deviceOpen = true;
+    while (failures.lines.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTimer1IntervalMs));
+        const MciReply mode = failures.check(audition.mode(), mci::kErrorToGetMode);
+        if (Audition::stopped(mode)) {
+            failures.check(audition.close(), mci::kErrorToClose);
+            deviceOpen = false;
+            out << position << '\n' << std::flush;
+            break;
+        }
+        const MciReply where = failures.check(audition.position(), mci::kErrorToGetPosition);
+        // A failed query's error text reads as second 0, as in the window.
+        position = timeText(std::max(0, Audition::leadingInteger(where.text) / 1000));
+        out << position << '\n' << std::flush;
     }
-    if (!selectSecond(h, args.from))
-        return usageError(err, notListed(h, args.from));
-
-    if (args.toBreak)
-        controller.Button6Click();
-    else
-        controller.Button1Click();
-    // Timer1 as the window runs it: one tick per interval while it is on.
-    while (h.ui.messages.size() == boxesBefore && h.ui.timerEnabled()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(h.ui.timerInterval));
-        controller.Timer1Timer();
-        out << h.ui.labelText(LabelId::Label12) << '\n' << std::flush;
-    }
-    if (h.ui.messages.size() != boxesBefore) {
-        reportBoxes(h.ui, boxesBefore, err);
-        controller.closeForExit();
+    if (!failures.lines.empty()) {
+        failures.report(err);
+        if (deviceOpen)
+            audition.close();
         return kExitFailed;
     }
     return kExitOk;

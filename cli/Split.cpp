@@ -3,7 +3,8 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
-#include "export/TrackWriter.h"
+#include "core/CutPlan.h"
+#include "export/Generation.h"
 
 #include <csignal>
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace {
 
 struct SplitArgs {
     std::string file;
-    int zeroLevel = 200;
+    int zeroLevel = kZeroLevelDefault;
     Edits edits;
     std::optional<std::string> outDir;
     bool dryRun = false;
@@ -36,9 +37,9 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
         } else if (a == "--zero-level") {
-            const auto level = parseInt(in[++i], 0, 2000);
+            const auto level = parseZeroLevel(in[++i]);
             if (!level)
-                return "--zero-level takes a whole number from 0 to 2000";
+                return zeroLevelComplaint();
             args.zeroLevel = *level;
         } else if (a == "--out") {
             if (in[++i].empty())
@@ -59,13 +60,14 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
     return std::nullopt;
 }
 
-// Label11 and ProgressBar1 as one line of the terminal, redrawn in place.
+// The track being written and its percentage as one line of the terminal,
+// redrawn in place.
 class ProgressLine {
 public:
     explicit ProgressLine(std::ostream& err) : err_(err) {}
-    void update(const Surface& ui)
+    void update(const std::string& track, int percent)
     {
-        std::string text = ui.labelText(LabelId::Label11) + " " + std::to_string(ui.progressPosition()) + "%";
+        std::string text = track + " " + std::to_string(percent) + "%";
         if (text == shown_)
             return;
         shown_ = std::move(text);
@@ -92,23 +94,24 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
     if (const auto complaint = parseSplitArgs(argv, args))
         return usageError(err, *complaint);
 
-    Headless h;
-    if (!openFile(h, args.file, args.zeroLevel, err))
+    const auto doc = makeDocument();
+    if (!openFile(*doc, args.file, args.zeroLevel, err))
         return kExitFailed;
+    std::string folder = doc->sourceFolder;
     if (args.outDir) {
-        std::string folder = *args.outDir;
+        folder = *args.outDir;
         if (!folder.ends_with('/'))
             folder += '/';
-        h.ui.chooseOutputFolder(folder);
     }
 
-    const size_t messagesBefore = h.ui.messages.size();
-    if (const auto complaint = applyEdits(h, args.edits))
-        return usageError(err, *complaint);
-    if (h.ui.messages.size() != messagesBefore) {
-        err << h.ui.messages.back().text << '\n';
+    const EditsResult edited = applyEdits(*doc, args.edits);
+    if (edited.usage)
+        return usageError(err, *edited.usage);
+    if (!edited.refusals.empty()) {
+        err << edited.refusals.back() << '\n';
         return kExitFailed;
     }
+    rebuildTrackTable(*doc);
 
     if (!args.dryRun) {
         // A file size limit must end in the error message, not kill the process
@@ -119,23 +122,28 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         // first track's own error.
         if (args.outDir) {
             std::error_code ignored;
-            std::filesystem::create_directories(h.ui.outputFolder(), ignored);
+            std::filesystem::create_directories(folder, ignored);
         }
         ProgressLine progress(err);
+        std::string track;
+        int percent = 0;
+        GenerationObserver observer;
+        observer.trackStarted = [&track](int, const TrackCut& cut) { track = cut.fileName; };
+        observer.copyStarted = [&percent] { percent = 0; };
+        observer.percent = [&percent](int p) { percent = p; };
         if (showProgress)
-            h.ui.onProcessEvents = [&] { progress.update(h.ui); };
-        Button3Click(h.session);
-        h.ui.onProcessEvents = nullptr;
+            observer.pump = [&] { progress.update(track, percent); };
+        const GenerationResult result = generateTracks(makeCutPlan(*doc), folder, observer);
         progress.clear();
-        if (h.ui.messages.size() != messagesBefore) {
-            err << h.ui.messages.back().text << '\n';
+        if (!result.ok()) {
+            err << result.message << '\n';
             return kExitFailed;
         }
     }
 
     std::string lines;
-    for (int k = 0; k < h.session.doc.trackCount; ++k) {
-        lines += rowLine(h.ui, GridId::StringGrid2, k + 1);
+    for (int k = 0; k < doc->trackCount; ++k) {
+        lines += rowLine(trackRow(*doc, k));
         lines += '\n';
     }
     out << lines;

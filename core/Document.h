@@ -15,6 +15,16 @@ inline constexpr int kTrackCapacity = 100000;
 inline constexpr int kBreakListCapacity = 10000; // 0.0, up to 9998 breaks, duration
 inline constexpr int kMaxBreaks = kBreakListCapacity - 2;
 
+// An offset moves the cut on its second by up to half a second either way.
+inline constexpr int kMinOffsetMs = -500;
+inline constexpr int kMaxOffsetMs = 500;
+
+// The zero level ("Zero Level" slider, --zero-level): a sample magnitude on the
+// 16-bit scale at or above which a frame counts as sound.
+inline constexpr int kZeroLevelMin = 0;
+inline constexpr int kZeroLevelMax = 2000;
+inline constexpr int kZeroLevelDefault = 200;
+
 // Format tags as they appear in the "fmt " chunk.
 inline constexpr int32_t kFormatPcm = 1;
 inline constexpr int32_t kFormatFloat = 3;
@@ -72,7 +82,14 @@ struct Document {
 // The one Document of a run, zero-filled. It is too large for the stack.
 std::unique_ptr<Document> makeDocument();
 
-// Bytes of one whole sample frame in the audio: audioBytes cut to whole frames.
+// The audio's bytes cut to whole sample frames.
 int64_t wholeFrameBytes(const WaveInfo& info);
+
+// The sample encoding: an extensible file's sub-format tag, else the format tag.
+int32_t effectiveFormatTag(const WaveInfo& info);
+
+// Seconds of audio the file holds: audioBytes / blockAlign / samplesPerSec, in
+// doubles, so a partial last frame counts by its fraction.
+double durationOf(const WaveInfo& info);
 
 } // namespace qs

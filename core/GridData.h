@@ -3,6 +3,8 @@
 // model keep their cells here; a grid of 100001 rows costs one allocation of
 // row records and nothing per empty cell.
 
+#include "core/Surface.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ namespace qs {
 
 class GridData {
 public:
-    static constexpr int kColumns = 4;
+    static constexpr int kColumns = kGridColumns;
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     void setRowCount(int rows) { rows_.resize(rows < 0 ? 0 : static_cast<size_t>(rows)); }

@@ -1,24 +1,36 @@
 #include "core/Load.h"
 
 #include "core/BusyScope.h"
-#include "core/ByteStream.h"
 #include "core/EnableSets.h"
 #include "core/FileDetails.h"
+#include "core/GridRows.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
-#include "core/Silence.h"
+#include "core/Recording.h"
 #include "core/Tracks.h"
-#include "core/WaveHeader.h"
 
 namespace qs {
 
 namespace {
 
-bool refuse(Session& s, const char* text)
+void clearSecondGrid(Session& s)
 {
-    s.ui.showMessage(text, msg::kErrorTitle, MessageIcon::Warning);
-    s.ui.setLabelVisible(LabelId::Label8, false);
-    return false;
+    const int rows = s.ui.rowCount(GridId::StringGrid1);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < kGridColumns; ++c)
+            s.ui.setCell(GridId::StringGrid1, c, r, "");
+}
+
+void fillSecondGrid(Session& s)
+{
+    const int32_t rows = s.doc.secondRowCount;
+    s.ui.setRowCount(GridId::StringGrid1, rows);
+    clearSecondGrid(s);
+    for (int32_t j = 0; j + 1 < rows; ++j) {
+        const GridRow cells = secondRow(s.doc, j);
+        for (int c = 0; c < kGridColumns; ++c)
+            s.ui.setCell(GridId::StringGrid1, c, j + 1, cells[static_cast<size_t>(c)]);
+    }
 }
 
 } // namespace
@@ -54,31 +66,29 @@ void Button4Click(Session& s)
 bool loadSourceFile(Session& s, const std::string& path)
 {
     const BusyScope busy(s, &Session::loading);
-    Document& doc = s.doc;
     Surface& ui = s.ui;
     ui.setLabelVisible(LabelId::Label8, true);
     ui.setLabelText(LabelId::Label8, "Loading...");
 
-    // The stream is closed when it goes out of scope, once, on every path.
-    const std::unique_ptr<FileByteStream> stream = FileByteStream::open(path);
-    if (!stream)
-        return refuse(s, msg::kCannotOpen);
+    LoadObserver observer;
+    observer.headerAccepted = [&s, &ui] {
+        showFileDetails(s);
+        ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
+        ui.setProgressRange(0, static_cast<int>(s.doc.waveInfo.duration));
+    };
+    observer.seconds.before = [&ui](int32_t) { ui.processEvents(); };
+    observer.seconds.after = [&ui](int32_t second) { ui.setProgressPosition(second + 1); };
+    const LoadResult result = loadRecording(s.doc, path, observer);
+    if (!result.loaded()) {
+        ui.showMessage(result.message, msg::kErrorTitle, MessageIcon::Warning);
+        ui.setLabelVisible(LabelId::Label8, false);
+        return false;
+    }
 
-    // The header goes into a scratch copy: a refused file leaves the previous
-    // document whole, its format included, matching the grids still on screen.
-    WaveInfo info = doc.waveInfo;
-    int64_t dataStart = 0;
-    if (readWaveHeader(*stream, info, dataStart) == 0)
-        return refuse(s, msg::kNotWav);
-    if (!formatAccepted(info))
-        return refuse(s, msg::kFormatRefused);
-    if (static_cast<double>(info.audioBytes) / info.blockAlign / info.samplesPerSec > kSecondCapacity)
-        return refuse(s, msg::kTooLong);
-
-    doc.waveInfo = info;
-    doc.dataStart = dataStart;
-    showFileDetails(s);
-    scanSilence(s, *stream);
+    // A Re-load may have dropped breaks beyond the file's new end.
+    ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
+    fillSecondGrid(s);
+    ui.setProgressPosition(0);
 
     applyEnableSet(ui, EnableSetId::LoadSucceededSet);
     ui.setTimerEnabled(false);
@@ -86,6 +96,13 @@ bool loadSourceFile(Session& s, const std::string& path)
     clearTrackGrid(s);
     rebuildTracks(s);
     return true;
+}
+
+void TrackBar1Change(Session& s)
+{
+    const int position = s.ui.sliderPosition(SliderId::TrackBar1);
+    s.ui.setLabelText(LabelId::Label2, std::to_string(position));
+    s.doc.zeroLevel = position;
 }
 
 } // namespace qs

@@ -1,5 +1,5 @@
 #pragma once
-// Open and Re-load: from a chosen file to both grids.
+// Open and Re-load as the window runs them: from a chosen file to both grids.
 
 #include "core/Session.h"
 
@@ -9,7 +9,9 @@ namespace qs {
 
 void Open1Click(Session& s);   // File > "Open"
 void Button4Click(Session& s); // "Re-load"
-// Shows its failures in message boxes; returns true when the file was loaded.
+// Shows its refusal in a message box; returns true when the file was loaded.
 bool loadSourceFile(Session& s, const std::string& path);
+// Zero-level slider moved: Label2 and zeroLevel follow; nothing is measured.
+void TrackBar1Change(Session& s);
 
 } // namespace qs

@@ -1,20 +1,15 @@
 #include "core/Silence.h"
 
-#include "core/Texts.h"
 #include "core/WaveHeader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace qs {
 
 namespace {
-
-int32_t effectiveTag(const WaveInfo& info)
-{
-    return info.formatTag == kFormatExtensible ? info.subFormatTag : info.formatTag;
-}
 
 int64_t signedInteger(const uint8_t* p, int bytes)
 {
@@ -39,21 +34,10 @@ double floatSample(const uint8_t* p, int bytes)
 
 } // namespace
 
-Probe::Probe(Document& d, ByteStream& s)
-    : doc(d), stream(s), frame(static_cast<size_t>(std::max(d.waveInfo.blockAlign, 1)))
-{
-}
-
-int32_t decodeSample16(uint8_t low, uint8_t high)
-{
-    const int32_t value = low + 256 * high;
-    return high < 128 ? value : value - 65536;
-}
-
 bool frameIsSound(const WaveInfo& info, const uint8_t* frame, int32_t zeroLevel)
 {
     const int bytes = sampleBytes(info);
-    const bool isFloat = effectiveTag(info) == kFormatFloat;
+    const bool isFloat = effectiveFormatTag(info) == kFormatFloat;
     for (int c = 0; c < info.channels; ++c) {
         const uint8_t* sample = frame + static_cast<ptrdiff_t>(c) * bytes;
         if (isFloat) {
@@ -78,6 +62,21 @@ bool frameIsSound(const WaveInfo& info, const uint8_t* frame, int32_t zeroLevel)
     return false;
 }
 
+namespace {
+
+// The state of one pass of probes over a stream.
+struct Probe {
+    Probe(const Document& d, ByteStream& s)
+        : doc(d), stream(s), frame(static_cast<size_t>(std::max(d.waveInfo.blockAlign, 1)))
+    {
+    }
+    const Document& doc;
+    ByteStream& stream;
+    std::vector<uint8_t> frame; // one sample frame, blockAlign bytes
+};
+
+// Reads the frame at t seconds into probe.frame. A frame that does not lie
+// wholly within the audio is not read; returns false then.
 bool readSampleFrame(Probe& probe, double t)
 {
     const WaveInfo& info = probe.doc.waveInfo;
@@ -88,6 +87,7 @@ bool readSampleFrame(Probe& probe, double t)
            probe.stream.readAt(probe.doc.dataStart + offset, probe.frame.data(), probe.frame.size());
 }
 
+// 1 = the frame at t is sound, 0 = silent.
 int probeInstant(Probe& probe, double t)
 {
     // A frame outside the audio reads as silence: zero samples, which only a
@@ -97,6 +97,7 @@ int probeInstant(Probe& probe, double t)
     return frameIsSound(probe.doc.waveInfo, probe.frame.data(), probe.doc.zeroLevel) ? 1 : 0;
 }
 
+// 1 = sound, 0 = silent, by majority of the probes a millisecond apart around t.
 int probeWindow(Probe& probe, double t)
 {
     const double lo = t - 0.05;
@@ -118,6 +119,8 @@ int probeWindow(Probe& probe, double t)
     return (silentCount + loudCount) / 2 >= silentCount ? 1 : 0;
 }
 
+} // namespace
+
 int32_t lastListedSecond(double duration)
 {
     if (!(duration > 1.0))
@@ -125,87 +128,21 @@ int32_t lastListedSecond(double duration)
     return static_cast<int32_t>(std::ceil(duration)) - 1;
 }
 
-void clearSecondGrid(Session& s)
+void measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer)
 {
-    const int rows = s.ui.rowCount(GridId::StringGrid1);
-    for (int r = 1; r < rows; ++r)
-        for (int c = 0; c < 4; ++c)
-            s.ui.setCell(GridId::StringGrid1, c, r, "");
-}
-
-void scanSilence(Session& s, ByteStream& stream)
-{
-    Document& doc = s.doc;
-    Surface& ui = s.ui;
-    WaveInfo& info = doc.waveInfo;
-
-    if (doc.keepBreaksOnLoad == 0)
-        doc.breakCount = 0;
-    ui.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
-
-    info.duration = static_cast<double>(info.audioBytes) / info.blockAlign / info.samplesPerSec;
-    const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
-    ui.setProgressRange(0, static_cast<int>(info.duration));
-
     Probe probe(doc, stream);
     doc.secondTable[0].sound = probeInstant(probe, 0.0);
-    for (int32_t second = 1; second <= n; ++second) {
-        ui.processEvents();
+    for (int32_t second = 1; second <= lastSecond; ++second) {
+        if (observer.before)
+            observer.before(second);
         const double t = second;
         int r = probeInstant(probe, t);
         if (r == 0)
             r = probeWindow(probe, t);
         doc.secondTable[static_cast<size_t>(second)].sound = r;
-        ui.setProgressPosition(second + 1);
+        if (observer.after)
+            observer.after(second);
     }
-
-    if (doc.keepBreaksOnLoad == 0) {
-        // The whole table, not only the listed seconds: a break or offset that a
-        // longer file left beyond the end must not come back if a Re-load later
-        // finds this file grown.
-        for (SecondEntry& e : doc.secondTable) {
-            e.noBreak = 1;
-            e.offsetMs = 0;
-        }
-    } else {
-        // Breaks kept on seconds this file no longer lists are dropped, so that
-        // breakCount always counts the breaks the track table can use.
-        int32_t kept = 0;
-        for (int32_t j = 1; j < kSecondCapacity; ++j) {
-            SecondEntry& e = doc.secondTable[static_cast<size_t>(j)];
-            if (e.noBreak != 0)
-                continue;
-            if (j > n)
-                e.noBreak = 1;
-            else
-                ++kept;
-        }
-        doc.secondTable[0].noBreak = 1;
-        if (kept != doc.breakCount) {
-            doc.breakCount = kept;
-            ui.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
-        }
-    }
-
-    ui.setRowCount(GridId::StringGrid1, n + 2);
-    doc.secondRowCount = n + 2;
-    clearSecondGrid(s);
-    for (int32_t j = 0; j <= n; ++j) {
-        const SecondEntry& e = doc.secondTable[static_cast<size_t>(j)];
-        const int row = j + 1;
-        ui.setCell(GridId::StringGrid1, 0, row, timeText(j));
-        ui.setCell(GridId::StringGrid1, 1, row, e.sound == 0 ? "X" : "");
-        ui.setCell(GridId::StringGrid1, 2, row, std::to_string(e.offsetMs));
-        ui.setCell(GridId::StringGrid1, 3, row, e.noBreak == 0 ? "B" : "");
-    }
-    ui.setProgressPosition(0);
-}
-
-void TrackBar1Change(Session& s)
-{
-    const int position = s.ui.sliderPosition(SliderId::TrackBar1);
-    s.ui.setLabelText(LabelId::Label2, std::to_string(position));
-    s.doc.zeroLevel = position;
 }
 
 } // namespace qs

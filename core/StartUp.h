@@ -6,7 +6,7 @@
 
 namespace qs {
 
-// Label8 hidden, the zero-level slider at 200 of 0..2000, Timer1 off, the grid
+// Label8 hidden, the zero-level slider at its default, Timer1 off, the grid
 // sizes and headings, and every control of the enable sets disabled.
 void FormCreate(Session& s);
 

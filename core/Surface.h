@@ -20,6 +20,8 @@ enum class ControlId {
 inline constexpr int kControlCount = static_cast<int>(ControlId::Form1) + 1;
 
 enum class GridId { StringGrid1, StringGrid2 };
+// Both grids have four columns; row 0 is the heading row.
+inline constexpr int kGridColumns = 4;
 enum class SliderId { TrackBar1, TrackBar2 };
 
 enum class MessageIcon { None, Information, Warning };

@@ -1,6 +1,8 @@
 #pragma once
-// Break points, offsets, and the break list and track table derived from them.
+// The window's break-point and offset handlers: each reads the selected
+// second, calls the operation of core/BreakPoints.h and draws its result.
 
+#include "core/BreakPoints.h"
 #include "core/Session.h"
 
 namespace qs {
@@ -11,15 +13,10 @@ int selectedSecond(const Session& s);
 void toggleBreak(Session& s);
 void Button10Click(Session& s); // "Break"
 void ee1Click(Session& s);      // "Break/Unbreak"
+// Rebuilds the track table, fills the track grid and enables "Generate Files"
+// exactly when there is a break point.
 void rebuildTracks(Session& s);
 void clearTrackGrid(Session& s);
-
-int secondsSincePreviousBreak(const Document& doc, int a);
-int nextBreakSecond(const Document& doc, int s);
-int previousBreakSecond(const Document& doc, int s);
-
-// The offset of a second, 0 for a second outside the table.
-int offsetOf(const Document& doc, int second);
 
 void TrackBar2Change(Session& s); // offset slider moved
 void Button5Click(Session& s);    // "Clear Offset"

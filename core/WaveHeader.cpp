@@ -98,11 +98,6 @@ int32_t readWaveHeader(ByteStream& stream, WaveInfo& info, int64_t& dataStart)
     }
 }
 
-int32_t readWaveHeader(ByteStream& stream, Document& doc)
-{
-    return readWaveHeader(stream, doc.waveInfo, doc.dataStart);
-}
-
 int32_t sampleBytes(const WaveInfo& info)
 {
     return info.bitsPerSample % 8 == 0 ? info.bitsPerSample / 8 : 0;
@@ -112,7 +107,7 @@ bool formatAccepted(const WaveInfo& info)
 {
     if (info.channels < 1 || info.samplesPerSec < 1)
         return false;
-    const int32_t tag = info.formatTag == kFormatExtensible ? info.subFormatTag : info.formatTag;
+    const int32_t tag = effectiveFormatTag(info);
     const int32_t bits = info.bitsPerSample;
     const bool pcm = tag == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = tag == kFormatFloat && (bits == 32 || bits == 64);

@@ -9,12 +9,11 @@
 namespace qs {
 
 // Walks the chunks from the stream's position (the start of the file), fills the
-// header fields of doc.waveInfo, adds the bytes consumed to doc.dataStart, and
-// leaves the stream at the first audio byte. Returns 1 when a "data" chunk was
-// reached, 0 when the file is refused. Shows nothing and never closes the stream.
-int32_t readWaveHeader(ByteStream& stream, Document& doc);
-// The same walk into separate fields, so a caller can keep the document as it
-// was until the whole file has been accepted.
+// header fields of info, adds the bytes consumed to dataStart, and leaves the
+// stream at the first audio byte. Returns 1 when a "data" chunk was reached, 0
+// when the file is refused. Shows nothing and never closes the stream. The
+// fields are separate from the document so that a caller can keep the
+// document as it was until the whole file has been accepted.
 int32_t readWaveHeader(ByteStream& stream, WaveInfo& info, int64_t& dataStart);
 
 // Bytes of one sample of one channel, 0 for a width that is no whole byte count.

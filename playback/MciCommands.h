@@ -1,5 +1,5 @@
 #pragma once
-// Every command string the window sends, and the title of the box that shows
+// Every command string playback sends, and the title of the box that shows
 // its failure. The device is always the one opened under the alias "wfile".
 
 #include <string>
@@ -11,8 +11,8 @@ inline constexpr const char* kStatusMode = "status wfile mode";
 inline constexpr const char* kStatusPosition = "status wfile position";
 inline constexpr const char* kClose = "close wfile";
 
-// The path travels quoted, so blanks, quotes and the words "type" and "alias"
-// inside it stay part of the path.
+// The path travels in double quotes with '"' and '\' escaped by a '\', so
+// blanks, quotes and the words "type" and "alias" inside it stay part of it.
 std::string openCommand(const std::string& path);
 // "play wfile from A", with " to B" only when endMs is not 0 (0 = to the end).
 std::string playCommand(int startMs, int endMs);

@@ -1,53 +1,16 @@
 #include "playback/PlaybackController.h"
 
+#include "core/CutPlan.h"
 #include "core/EnableSets.h"
 #include "core/Texts.h"
 #include "core/Tracks.h"
-#include "platform/Mci.h"
-#include "platform/ShortPath.h"
 #include "playback/MciCommands.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 
 namespace qs {
 
-namespace mci {
-
-std::string openCommand(const std::string& path)
-{
-    return "open " + platform::quotedArgument(path) + " type waveaudio alias wfile";
-}
-
-std::string playCommand(int startMs, int endMs)
-{
-    std::string command = "play wfile from " + std::to_string(startMs);
-    if (endMs != 0)
-        command += " to " + std::to_string(endMs);
-    return command;
-}
-
-} // namespace mci
-
 namespace {
-
-// The leading decimal integer of a reply: blanks skipped, an optional sign,
-// digits up to the first non-digit; 0 when there are none. Held within int.
-int leadingInteger(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), static_cast<long long>(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 // Clears a flag on every way out of a scope.
 struct FlagGuard {
@@ -60,7 +23,7 @@ struct FlagGuard {
 
 } // namespace
 
-PlaybackController::PlaybackController(Session& session, MciChannel& channel) : s_(session), channel_(channel)
+PlaybackController::PlaybackController(Session& session, MciChannel& channel) : s_(session), audition_(channel)
 {
     s_.restartStep = [this] { restartStep(); };
 }
@@ -70,9 +33,10 @@ PlaybackController::~PlaybackController()
     s_.restartStep = nullptr;
 }
 
-bool PlaybackController::send(const std::string& command, const char* title)
+bool PlaybackController::check(MciReply reply, const char* title)
 {
-    if (channel_.sendCommand(command, reply_) == 0)
+    reply_ = std::move(reply.text);
+    if (reply.ok)
         return true;
     const std::string text = reply_; // the box may run handlers that send again
     s_.ui.showMessage(text, title, MessageIcon::None);
@@ -86,16 +50,15 @@ void PlaybackController::startPlayback(int endMs)
     const unsigned generation = ++generation_;
     // The start comes from the document, never from a cell's text, so every
     // selected row gives a start and the playback always gets under way.
-    const int second = std::max(0, selectedSecond(s_));
-    const int startMs = second * 1000 + offsetOf(s_.doc, second);
+    const int startMs = cutPointMs(s_.doc, std::max(0, selectedSecond(s_)));
 
-    send(mci::openCommand(platform::shortPath(s_.doc.sourcePath)), mci::kErrorToOpen);
+    check(audition_.open(s_.doc.sourcePath), mci::kErrorToOpen);
     if (generation != generation_)
         return;
-    send(mci::kSetTimeFormat, mci::kErrorToSetTime);
+    check(audition_.setTimeFormat(), mci::kErrorToSetTime);
     if (generation != generation_)
         return;
-    const bool played = send(mci::playCommand(startMs, endMs), mci::kErrorToPlay);
+    const bool played = check(audition_.play(startMs, endMs), mci::kErrorToPlay);
     if (generation != generation_)
         return;
     s_.doc.playing = played ? 1 : 0;
@@ -112,14 +75,16 @@ void PlaybackController::Timer1Timer()
     const unsigned generation = generation_;
     s_.ui.setTimerEnabled(false);
 
-    const bool modeKnown = send(mci::kStatusMode, mci::kErrorToGetMode);
+    const MciReply mode = audition_.mode();
+    const bool stopped = Audition::stopped(mode);
+    check(mode, mci::kErrorToGetMode);
     if (generation != generation_)
         return;
-    if (modeKnown && reply_ == mci::kModeStopped)
+    if (stopped)
         s_.doc.stopRequested = 1;
 
     if (s_.doc.stopRequested == 1) {
-        send(mci::kClose, mci::kErrorToClose);
+        check(audition_.close(), mci::kErrorToClose);
         if (generation != generation_)
             return;
         s_.ui.setTimerEnabled(false);
@@ -128,11 +93,11 @@ void PlaybackController::Timer1Timer()
         return;
     }
 
-    send(mci::kStatusPosition, mci::kErrorToGetPosition);
+    check(audition_.position(), mci::kErrorToGetPosition);
     if (generation != generation_)
         return;
     // A failed query leaves its error text here, which reads as second 0.
-    const int second = std::max(0, leadingInteger(reply_) / 1000);
+    const int second = std::max(0, Audition::leadingInteger(reply_) / 1000);
     s_.ui.setLabelText(LabelId::Label12, timeText(second));
     s_.ui.setLabelText(LabelId::Label6, timeText(secondsSincePreviousBreak(s_.doc, second)));
     const int lastRow = s_.doc.secondRowCount - 1;
@@ -154,16 +119,7 @@ void PlaybackController::Button2Click()
 
 void PlaybackController::Button6Click()
 {
-    const Document& doc = s_.doc;
-    const int selected = std::max(0, selectedSecond(s_));
-    const int next = nextBreakSecond(doc, selected);
-    // A recording shorter than a second has no whole second to end before:
-    // with no break after the selection it plays to its end.
-    if (next <= selected && static_cast<int>(doc.waveInfo.duration) < 1) {
-        startPlayback(0);
-        return;
-    }
-    startPlayback(next * 1000 + offsetOf(s_.doc, next) - 1);
+    startPlayback(playToBreakEndMs(s_.doc, std::max(0, selectedSecond(s_))));
 }
 
 void PlaybackController::StringGrid1DblClick()
@@ -182,7 +138,7 @@ void PlaybackController::restartStep()
         return;
     }
     const unsigned generation = generation_;
-    send(mci::kClose, mci::kErrorToClose);
+    check(audition_.close(), mci::kErrorToClose);
     if (generation != generation_)
         return;
     startPlayback(0);
@@ -192,7 +148,7 @@ void PlaybackController::restartStep()
 void PlaybackController::closeForExit()
 {
     if (s_.doc.playing == 1 || s_.ui.timerEnabled())
-        channel_.sendCommand(mci::kClose, reply_);
+        reply_ = audition_.close().text;
     ++generation_;
     s_.ui.setTimerEnabled(false);
     s_.doc.playing = 0;

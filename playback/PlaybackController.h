@@ -10,6 +10,7 @@
 // started meanwhile (the newer one owns the device, the timer and the state).
 
 #include "core/Session.h"
+#include "playback/Audition.h"
 #include "playback/MciChannel.h"
 
 #include <string>
@@ -40,12 +41,12 @@ public:
     void closeForExit();
 
 private:
-    // Sends one command; on failure shows the error text under title. The reply
-    // (or the error text) is left in reply_.
-    bool send(const std::string& command, const char* title);
+    // On a failed command shows the error text under title. The reply (or the
+    // error text) is left in reply_.
+    bool check(MciReply reply, const char* title);
 
     Session& s_;
-    MciChannel& channel_;
+    Audition audition_;
     std::string reply_;
     // Counts startPlayback calls: a sequence interrupted by a box compares it
     // to learn whether a newer playback took over.

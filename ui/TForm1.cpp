@@ -2,10 +2,9 @@
 
 #include "core/Load.h"
 #include "core/Selection.h"
-#include "core/Silence.h"
 #include "core/StartUp.h"
 #include "core/Tracks.h"
-#include "export/TrackWriter.h"
+#include "export/GenerateFiles.h"
 #include "ui/Fonts.h"
 #include "ui/GridView.h"
 #include "ui/TForm3.h"

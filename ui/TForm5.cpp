@@ -1,6 +1,7 @@
 #include "ui/TForm5.h"
 
 #include "core/Surface.h"
+#include "core/Version.h"
 #include "ui/Fonts.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ TForm5::TForm5(Surface& main) : QDialog(nullptr), main_(main)
     setFixedSize(394, 227);
     move(13, 206);
 
-    Label1 = new QLabel(QStringLiteral("Quillstone Version 1.02"), this);
+    Label1 = new QLabel(QStringLiteral("Quillstone Version %1").arg(QString::fromUtf8(kVersion)), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(arial(16, true, true));
     Label1->move(32, 16);
@@ -34,7 +35,7 @@ void TForm5::showEvent(QShowEvent* e)
 {
     main_.setEnabled(ControlId::Form1, false);
     setWindowTitle(QStringLiteral("About"));
-    Label1->setText(QStringLiteral("Quillstone Version 1.02"));
+    Label1->setText(QStringLiteral("Quillstone Version %1").arg(QString::fromUtf8(kVersion)));
     Label1->adjustSize();
     QDialog::showEvent(e);
 }

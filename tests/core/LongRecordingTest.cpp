@@ -10,8 +10,11 @@
 #include "core/Messages.h"
 #include "core/StartUp.h"
 #include "core/Tracks.h"
-#include "export/TrackNaming.h"
-#include "export/TrackWriter.h"
+#include "core/TrackNaming.h"
+#include "core/CutPlan.h"
+#include "export/GenerateFiles.h"
+#include "export/Generation.h"
+#include "export/TrackHeader.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -38,7 +38,7 @@ WaveInfo infoOf(const WavFormat& format)
 {
     MemoryByteStream stream(WavBuilder(format).bytes());
     auto doc = makeDocument();
-    EXPECT_EQ(readWaveHeader(stream, *doc), 1);
+    EXPECT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), 1);
     return doc->waveInfo;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/Texts.h"
-#include "export/TrackNaming.h"
+#include "core/TrackNaming.h"
 
 #include <gtest/gtest.h>
 

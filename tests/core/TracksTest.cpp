@@ -3,7 +3,7 @@
 
 #include "core/Messages.h"
 #include "core/Tracks.h"
-#include "export/TrackNaming.h"
+#include "core/TrackNaming.h"
 #include "tests/core/Desk.h"
 
 #include <gtest/gtest.h>

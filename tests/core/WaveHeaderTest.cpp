@@ -181,7 +181,7 @@ TEST_P(HeaderWalk, ResultAndFirstAudioByte)
     const HeaderCase& c = GetParam();
     MemoryByteStream stream(c.bytes);
     auto doc = makeDocument();
-    ASSERT_EQ(readWaveHeader(stream, *doc), c.result);
+    ASSERT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), c.result);
     if (c.result == 0)
         return;
     EXPECT_EQ(doc->dataStart, c.dataStart);
@@ -207,7 +207,7 @@ TEST(HeaderWalk, StoresFormatFieldsAsRead)
         .id("data").u32(0);
     MemoryByteStream stream(b.v);
     auto doc = makeDocument();
-    ASSERT_EQ(readWaveHeader(stream, *doc), 1);
+    ASSERT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), 1);
     const WaveInfo& w = doc->waveInfo;
     EXPECT_EQ(w.fmtSize, 18);
     EXPECT_EQ(w.formatTag, 0x8001);
@@ -225,7 +225,7 @@ TEST(HeaderWalk, AddsToDataStartWithoutResettingIt)
     MemoryByteStream stream(b.v);
     auto doc = makeDocument();
     doc->dataStart = 100;
-    ASSERT_EQ(readWaveHeader(stream, *doc), 1);
+    ASSERT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), 1);
     EXPECT_EQ(doc->dataStart, 144);
 }
 
@@ -282,7 +282,7 @@ TEST_P(FormatAccepted, AfterTheHeaderWalk)
     b.id("data").u32(0);
     MemoryByteStream stream(b.v);
     auto doc = makeDocument();
-    ASSERT_EQ(readWaveHeader(stream, *doc), 1) << "the walk checks no format value";
+    ASSERT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), 1) << "the walk checks no format value";
     EXPECT_EQ(formatAccepted(doc->waveInfo), l.accepted);
 }
 

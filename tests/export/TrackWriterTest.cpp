@@ -7,7 +7,10 @@
 #include "core/StartUp.h"
 #include "core/Tracks.h"
 #include "core/WaveHeader.h"
-#include "export/TrackWriter.h"
+#include "core/CutPlan.h"
+#include "export/GenerateFiles.h"
+#include "export/Generation.h"
+#include "export/TrackHeader.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,11 @@
 #include "core/StartUp.h"
 #include "core/Tracks.h"
 #include "core/WaveHeader.h"
-#include "export/TrackNaming.h"
-#include "export/TrackWriter.h"
+#include "core/TrackNaming.h"
+#include "core/CutPlan.h"
+#include "export/GenerateFiles.h"
+#include "export/Generation.h"
+#include "export/TrackHeader.h"
 
 #include <algorithm>
 #include <array>

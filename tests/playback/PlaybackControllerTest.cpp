@@ -9,7 +9,7 @@
 #include "core/Tracks.h"
 #include "platform/Mci.h"
 #include "playback/MciCommands.h"
-#include "playback/PlatformMciChannel.h"
+#include "platform/PlatformMciChannel.h"
 #include "playback/PlaybackController.h"
 #include "tests/support/WavBuilder.h"
 

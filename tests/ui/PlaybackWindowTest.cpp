@@ -4,7 +4,7 @@
 
 #include "core/EnableSets.h"
 #include "playback/MciCommands.h"
-#include "playback/PlatformMciChannel.h"
+#include "platform/PlatformMciChannel.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/GridView.h"
 #include "ui/TForm1.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The channel that the window and the CLI use: our own command layer under
-// platform/ carries the commands out and plays through the sound output.
+// The channel that the window and the CLI play through: our own command layer
+// carries the commands out and plays through the sound output.
 
 #include "playback/MciChannel.h"
 
@@ -10,6 +10,7 @@ class PlatformMciChannel : public MciChannel {
 public:
     // Replies and error texts longer than 254 characters are cut there.
     int sendCommand(const std::string& command, std::string& reply) override;
+    std::string devicePath(const std::string& path) const override;
 };
 
 } // namespace qs

@@ -1,6 +1,7 @@
-#include "playback/PlatformMciChannel.h"
+#include "platform/PlatformMciChannel.h"
 
 #include "platform/Mci.h"
+#include "platform/ShortPath.h"
 
 namespace qs {
 
@@ -19,6 +20,11 @@ int PlatformMciChannel::sendCommand(const std::string& command, std::string& rep
     std::string text;
     reply = platform::errorString(code, text) ? text.substr(0, kMaxReply) : std::string("Undefined error");
     return -1;
+}
+
+std::string PlatformMciChannel::devicePath(const std::string& path) const
+{
+    return platform::shortPath(path);
 }
 
 } // namespace qs

@@ -1,0 +1,25 @@
+#pragma once
+// The texts of one row of each grid, from the document alone. The window's
+// grids and the CLI's listings both print these, so they cannot drift apart.
+
+#include "core/Document.h"
+#include "core/Surface.h"
+
+#include <array>
+#include <string>
+
+namespace qs {
+
+using GridRow = std::array<std::string, kGridColumns>;
+
+// The seconds grid: "Position", "S" ("X" when silent), "Offset", "B".
+GridRow secondRow(const Document& doc, int second);
+// The track grid from the track table: "File Name", "Start", "End" and
+// "Length" in whole seconds, offsets left out.
+GridRow trackRow(const Document& doc, int k);
+
+// The heading rows.
+GridRow secondHeadings();
+GridRow trackHeadings();
+
+} // namespace qs

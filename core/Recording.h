@@ -1,0 +1,39 @@
+#pragma once
+// Loading a recording into the document: the header walk, the checks, the
+// silence pass and what happens to the break points. Pure: it tells what it
+// did and why it refused, and a front end draws the result or the refusal.
+
+#include "core/Document.h"
+#include "core/Silence.h"
+
+#include <functional>
+#include <string>
+
+namespace qs {
+
+enum class LoadOutcome { Loaded, CannotOpen, NotWav, FormatRefused, TooLong };
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    // The refusal's box text; empty when loaded.
+    std::string message;
+    bool loaded() const { return outcome == LoadOutcome::Loaded; }
+};
+
+struct LoadObserver {
+    // The header is accepted: waveInfo (duration included) and dataStart hold
+    // the new recording, breakCount is 0 unless the load keeps the breaks, and
+    // the silence pass follows.
+    std::function<void()> headerAccepted;
+    SecondsObserver seconds;
+};
+
+// Loads path into doc, with the zero level and keepBreaksOnLoad doc holds.
+// A refused file leaves doc exactly as it was (its paths are the caller's).
+// When loaded: the header fields, every listed second's "sound",
+// secondRowCount, and the breaks and offsets (all reset, or those on listed
+// seconds kept, with breakCount recounted). The track table is left to
+// rebuildTrackTable.
+LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer = {});
+
+} // namespace qs

@@ -1,0 +1,58 @@
+#include "export/GenerateFiles.h"
+
+#include "core/BusyScope.h"
+#include "core/CutPlan.h"
+#include "core/EnableSets.h"
+#include "core/Messages.h"
+#include "core/Tracks.h"
+#include "export/Generation.h"
+
+namespace qs {
+
+namespace {
+constexpr const char* kWriting = "Writing...";
+constexpr const char* kDone = "Done";
+} // namespace
+
+void Button3Click(Session& s)
+{
+    if (s.generating || s.loading || s.doc.sourcePath.empty())
+        return;
+    Surface& ui = s.ui;
+    rebuildTracks(s);
+    applyEnableSet(ui, EnableSetId::GeneratingSet);
+    ui.setLabelVisible(LabelId::Label8, true);
+
+    GenerationObserver observer;
+    observer.trackStarted = [&ui](int track, const TrackCut&) {
+        ui.setLabelVisible(LabelId::Label8, true);
+        ui.setLabelText(LabelId::Label8, kWriting);
+        ui.setLabelText(LabelId::Label11, ui.cell(GridId::StringGrid2, 0, track + 1));
+    };
+    observer.copyStarted = [&ui] {
+        ui.setProgressRange(0, 100);
+        ui.setProgressPosition(0);
+    };
+    observer.percent = [&ui](int percent) { ui.setProgressPosition(percent); };
+    observer.pump = [&ui] { ui.processEvents(); };
+    observer.stopRequested = [&ui] { return ui.closing(); };
+
+    GenerationResult result;
+    {
+        const BusyScope busy(s, &Session::generating);
+        result = generateTracks(makeCutPlan(s.doc), ui.outputFolder(), observer);
+    }
+    ui.setProgressPosition(0);
+    if (!result.ok()) {
+        // Nothing is being written any more, and nothing was finished.
+        ui.setLabelVisible(LabelId::Label8, false);
+        ui.setLabelText(LabelId::Label11, "");
+    } else {
+        ui.setLabelText(LabelId::Label11, kDone);
+    }
+    applyEnableSet(ui, EnableSetId::GeneratedSet);
+    if (!result.message.empty())
+        ui.showMessage(result.message, msg::kErrorTitle, MessageIcon::Warning);
+}
+
+} // namespace qs

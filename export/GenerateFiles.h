@@ -1,0 +1,15 @@
+#pragma once
+// "Generate Files" as the window runs it.
+
+#include "core/Session.h"
+
+namespace qs {
+
+// Rebuilds the track table, then writes every track of its cut plan into the
+// output folder with the window's controls switched off (GeneratingSet, and
+// "Open" too, so the plan and the source stay the ones being cut). Label11
+// names the track being written and ProgressBar1 follows its copy; a failure
+// ends in one "Error" box, closing the window stops the generation silently.
+void Button3Click(Session& s);
+
+} // namespace qs
