@@ -3,7 +3,7 @@
 
 #include "core/Load.h"
 #include "core/Messages.h"
-#include "tests/core/Desk.h"
+#include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 

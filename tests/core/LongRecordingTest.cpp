@@ -5,7 +5,7 @@
 // ends.
 
 #include "core/Load.h"
-#include "tests/core/Desk.h"
+#include "tests/support/Desk.h"
 #include "core/MemorySurface.h"
 #include "core/Messages.h"
 #include "core/StartUp.h"

@@ -5,7 +5,7 @@
 #include "core/Silence.h"
 #include "core/Texts.h"
 #include "core/WaveHeader.h"
-#include "tests/core/Desk.h"
+#include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/Messages.h"
 #include "core/Tracks.h"
 #include "core/TrackNaming.h"
-#include "tests/core/Desk.h"
+#include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,14 @@
 #include "export/GenerateFiles.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
-#include "tests/support/WavBuilder.h"
+#include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -48,8 +51,9 @@ struct Scene {
     WavBuilder wav;
     std::string source;
     fs::path out;
-    MemorySurface ui;
-    Session s{ui};
+    Desk desk;
+    MemorySurface& ui = desk.ui;
+    Session& s = desk.s;
 
     Scene()
     {
@@ -58,14 +62,9 @@ struct Scene {
         wav.write(source);
         out = dir / "out";
         fs::create_directory(out);
-        bindDocumentHandlers(ui, s);
-        FormCreate(s);
-        ui.openAnswers.push_back(source);
-        Open1Click(s);
-        for (int second : {1, 2}) {
-            ui.setCurrentRow(GridId::StringGrid1, second + 1);
-            Button10Click(s);
-        }
+        desk.open(source);
+        desk.breakAt(1);
+        desk.breakAt(2);
         ui.chooseOutputFolder(folder());
     }
     std::string folder() const { return out.string() + "/"; }
@@ -177,6 +176,11 @@ std::vector<Fault> faults()
          -1, false, 0, std::strerror(ENOTDIR), 0, recreateOutput},
         {"SourceDeletedAfterTheLoad", [](Scene& sc) { fs::remove(sc.source); }, -1, true, 0, std::strerror(ENOENT), 0,
          rewriteSource},
+        {"SourceRewrittenInAnotherFormat",
+         [](Scene& sc) { WavBuilder({1, 1, 44100, 16, false}).tone(7.0).write(sc.source); }, -1, true, 0,
+         "has changed", 0, rewriteSource},
+        {"SourceNoLongerAWavFile", [](Scene& sc) { writeFile(sc.source, std::vector<uint8_t>(700000, 'x')); }, -1,
+         true, 0, "has changed", 0, rewriteSource},
         // The header still promises 3.5 s; the file now holds 1.5 s.
         {"SourceShorterThanItsHeaderBeforeTheSecondTrack",
          [](Scene& sc) { fs::resize_file(sc.source, sc.wav.dataStart() + 3 * kCdSecond / 2); }, 0, true, 1,
@@ -336,6 +340,135 @@ TEST(ReadOnlyOutput, StopsAtTheNextTrackAndTheWindowWorks)
     if (!canMountPrivately())
         GTEST_SKIP() << "this process may not mount file systems of its own";
     EXPECT_EXIT(folderTurnsReadOnly(), testing::ExitedWithCode(0), "checks held");
+}
+
+// A track name that leads to a device which takes no bytes: that track stops
+// with the device's reason, and the name is gone again.
+TEST(FullDevice, StopsTheTrackAndTheWindowWorks)
+{
+    Scene sc;
+    fs::create_symlink("/dev/full", sc.trackPath(1));
+    sc.generate();
+    expectStopped(sc, sc.trackPath(1), std::strerror(ENOSPC), 1);
+    expectWindowStillWorks(sc);
+}
+
+// Root writes into a folder whatever its mode says, but not into an immutable
+// one; others are held back by the mode.
+TEST(ReadOnlyOutput, ChosenThatWayStopsAtTheFirstTrackAndTheWindowWorks)
+{
+    Scene sc;
+    int fd = -1;
+    int flags = 0;
+    if (geteuid() == 0) {
+        fd = ::open(sc.out.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        const int immutable = FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
+            ::close(fd);
+            GTEST_SKIP() << "this file system cannot make a folder immutable: " << std::strerror(errno);
+        }
+    } else {
+        fs::permissions(sc.out, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    sc.generate();
+    if (fd >= 0) {
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    } else {
+        fs::permissions(sc.out, fs::perms::owner_all);
+    }
+    expectStopped(sc, sc.trackPath(0), std::strerror(geteuid() == 0 ? EPERM : EACCES), 0);
+    expectWindowStillWorks(sc);
+}
+
+// Closing the window stops the generation: the finished tracks stay, the one
+// being written goes, and nothing is reported.
+TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
+{
+    Scene sc;
+    sc.ui.onProcessEvents = [&sc] {
+        if (sc.ui.labelText(LabelId::Label11) == "Track010.wav" && sc.ui.progressPosition() >= 30)
+            sc.ui.requestClose();
+    };
+    sc.generate();
+    EXPECT_TRUE(sc.ui.messages.empty());
+    expectWholeTracks(sc, sc.out, 1);
+    EXPECT_NE(sc.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_FALSE(sc.s.generating);
+}
+
+// However the path to it is spelled, the source is never a track file: nothing
+// at all is written, and the source keeps every byte.
+TEST(SourceAsTrack, IsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* name;
+        const char* sourceName;      // the recording's own name in its folder
+        std::string (*outFolder)(const TempDir&, const std::string& source);
+        const char* clash;           // the track file that is the source
+    } cases[] = {
+        {"same folder", "Track010.wav", [](const TempDir& d, const std::string&) { return d.folder(); }, "Track010.wav"},
+        {"folder spelled with /./", "Track010.wav",
+         [](const TempDir& d, const std::string&) { return d.folder() + "./"; }, "Track010.wav"},
+        {"folder reached through a link", "Track000.wav",
+         [](const TempDir& d, const std::string&) {
+             fs::create_directory_symlink(d.path(), d / "link");
+             return d.folder() + "link/";
+         },
+         "Track000.wav"},
+        {"a hard link named like a track", "rec.wav",
+         [](const TempDir& d, const std::string& source) {
+             fs::create_directory(d / "out");
+             fs::create_hard_link(source, d / "out" / "Track010.wav");
+             return d.folder() + "out/";
+         },
+         "Track010.wav"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        TempDir dir;
+        WavBuilder wav;
+        wav.tone(3.5);
+        const std::string source = writeWav(dir, tc.sourceName, wav);
+        const std::vector<uint8_t> before = readFile(source);
+        Desk c;
+        c.open(source);
+        c.breakAt(1);
+        c.breakAt(2);
+        const std::string folder = tc.outFolder(dir, source);
+        c.generateInto(folder);
+        ASSERT_EQ(c.ui.messages.size(), 1u);
+        EXPECT_EQ(c.ui.messages[0].title, "Error");
+        EXPECT_EQ(c.ui.messages[0].text,
+                  "Can not write the file " + folder + tc.clash +
+                      ": it is the source file itself. Choose another output folder.");
+        EXPECT_TRUE(readFile(source) == before);
+        for (const char* name : {"Track000.wav", "Track010.wav", "Track020.wav"})
+            if (std::string(name) != tc.clash && std::string(name) != tc.sourceName) {
+                EXPECT_FALSE(fs::exists(folder + name)) << name;
+            }
+        EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
+    }
+}
+
+// A track whose RIFF size would not fit in 32 bits is refused rather than
+// written with a wrapped size. The recording is sparse: 27 hours of silence
+// that take no room on disk.
+TEST(Limits, ATrackTooLongForAWavFileIsRefused)
+{
+    TempDir dir;
+    std::vector<uint8_t> header = WavBuilder().declaredDataSize(0xFFFFFFFF).bytes();
+    const std::string source = (dir / "long.wav").string();
+    writeFile(source, header);
+    fs::resize_file(source, header.size() + 0xFFFFFFFFull);
+    Desk c;
+    c.open(source);
+    c.generateInto(dir.folder());
+    ASSERT_EQ(c.ui.messages.size(), 1u);
+    EXPECT_EQ(c.ui.messages[0].text,
+              "Can not write the file " + dir.folder() + "Track000.wav: the track is longer than a WAV file can hold (4 GB).");
+    EXPECT_FALSE(fs::exists(dir / "Track000.wav"));
 }
 
 } // namespace

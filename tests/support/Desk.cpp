@@ -1,7 +1,8 @@
-#include "tests/core/Desk.h"
+#include "tests/support/Desk.h"
 
 #include "core/Load.h"
 #include "core/Silence.h"
+#include "export/GenerateFiles.h"
 #include "core/StartUp.h"
 #include "core/Tracks.h"
 
@@ -26,6 +27,26 @@ void Desk::reload() { Button4Click(s); }
 void Desk::setZeroLevel(int level) { ui.setSliderPosition(SliderId::TrackBar1, level); }
 
 void Desk::select(int second) { ui.selectRowQuietly(GridId::StringGrid1, second + 1); }
+
+void Desk::click(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+
+void Desk::breakAt(int second)
+{
+    click(second);
+    Button10Click(s);
+}
+
+void Desk::offsetAt(int second, int ms)
+{
+    click(second);
+    ui.setSliderPosition(SliderId::TrackBar2, ms);
+}
+
+void Desk::generateInto(const std::string& folder)
+{
+    ui.chooseOutputFolder(folder);
+    Button3Click(s);
+}
 
 void Desk::toggleAt(int second)
 {

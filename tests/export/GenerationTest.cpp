@@ -11,7 +11,7 @@
 #include "export/GenerateFiles.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
-#include "tests/support/WavBuilder.h"
+#include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 
@@ -33,42 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCdBytesPerSecond = 176400;
-
-// A loaded recording on an in-memory window, driven as a user would.
-struct Cutter {
-    MemorySurface ui;
-    Session s{ui};
-
-    Cutter()
-    {
-        bindDocumentHandlers(ui, s);
-        FormCreate(s);
-    }
-    void open(const std::string& path)
-    {
-        ui.openAnswers.push_back(path);
-        Open1Click(s);
-        ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
-    }
-    // A click on the second's row, which also brings the offset slider to the
-    // second's own offset, so the next slider move always lands on it.
-    void select(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
-    void breakAt(int second)
-    {
-        select(second);
-        Button10Click(s);
-    }
-    void offsetAt(int second, int ms)
-    {
-        select(second);
-        ui.setSliderPosition(SliderId::TrackBar2, ms);
-    }
-    void generateInto(const std::string& folder)
-    {
-        ui.chooseOutputFolder(folder);
-        Button3Click(s);
-    }
-};
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at)
 {
@@ -112,12 +76,6 @@ void expectTrackFile(const std::vector<uint8_t>& file, const Format& f, int64_t 
 // The audio of a recording as the test built it.
 std::vector<uint8_t> audioOf(const WavBuilder& wav) { return wav.audio(); }
 
-std::string writeWav(const TempDir& dir, const std::string& name, const WavBuilder& wav)
-{
-    const std::string path = (dir / name).string();
-    wav.write(path);
-    return path;
-}
 
 // ---------------------------------------------------------------- positions
 
@@ -226,7 +184,7 @@ TEST_P(RoundTrip, TracksAreTheSourcesBytesInItsOwnFormat)
     wav.tone(1.3).silence(1.0).tone(1.45, 0.3, 1000.0);
     const std::string source = writeWav(dir, "source.wav", wav);
 
-    Cutter c;
+    Desk c;
     c.open(source);
     c.breakAt(1);
     c.breakAt(3);
@@ -297,7 +255,7 @@ protected:
 
 TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
 {
-    Cutter c;
+    Desk c;
     c.open(source);
     c.breakAt(10);
     c.ui.progressHistory.clear();
@@ -340,7 +298,7 @@ TEST_F(CdRecording, AnOffsetOnTheBreakMovesTheCutByWholeFrames)
     } cases[] = {{250, 1808100}, {-1, 1763824}, {3, 1764528}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.offsetMs);
-        Cutter c;
+        Desk c;
         c.open(source);
         c.breakAt(10);
         c.offsetAt(10, tc.offsetMs);
@@ -355,7 +313,7 @@ TEST_F(CdRecording, AnOffsetOnTheBreakMovesTheCutByWholeFrames)
 
 TEST_F(CdRecording, OffsetsClosingAOneSecondGapGiveAHeaderOnlyFile)
 {
-    Cutter c;
+    Desk c;
     c.open(source);
     c.breakAt(5);
     c.breakAt(6);
@@ -375,7 +333,7 @@ TEST_F(CdRecording, OffsetsClosingAOneSecondGapGiveAHeaderOnlyFile)
 TEST_F(CdRecording, ReplacesOldTrackFilesAndEnablesTheThirteenControls)
 {
     writeFile(dir / "out" / "Track000.wav", std::vector<uint8_t>(5000000, 0xEE));
-    Cutter c;
+    Desk c;
     c.open(source);
     c.breakAt(10);
     c.ui.setEnabled(ControlId::Button5, false); // "Clear Offset"
@@ -391,7 +349,7 @@ TEST_F(CdRecording, OpenIsDisabledOnlyWhileFilesAreWritten)
 {
     for (const bool openBefore : {true, false}) {
         SCOPED_TRACE(openBefore);
-        Cutter c;
+        Desk c;
         c.open(source);
         c.breakAt(10);
         c.ui.setEnabled(ControlId::Open1, openBefore);
@@ -419,7 +377,7 @@ TEST_F(CdRecording, OpenIsDisabledOnlyWhileFilesAreWritten)
 struct ClampCase {
     const char* name;
     std::function<WavBuilder()> recording;
-    std::function<void(Cutter&)> edit;
+    std::function<void(Desk&)> edit;
     std::vector<std::pair<int64_t, int64_t>> ranges; // [start, end) of each track in the audio
 };
 
@@ -432,27 +390,27 @@ TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
     const auto cd = [](double seconds) { return [seconds] { return WavBuilder().tone(seconds); }; };
     const ClampCase cases[] = {
         {"positive offset on second 0 trims the lead-in", cd(5.5),
-         [](Cutter& c) { c.breakAt(3); c.offsetAt(0, 250); },
+         [](Desk& c) { c.breakAt(3); c.offsetAt(0, 250); },
          {{44100, 3 * B}, {3 * B, 970200}}},
         {"negative offset on second 0 starts at the first byte", cd(5.5),
-         [](Cutter& c) { c.breakAt(3); c.offsetAt(0, -300); },
+         [](Desk& c) { c.breakAt(3); c.offsetAt(0, -300); },
          {{0, 3 * B}, {3 * B, 970200}}},
         {"offset past the end on the last second leaves an empty last track", cd(5.5),
-         [](Cutter& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, 500); },
+         [](Desk& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, 500); },
          {{0, 3 * B}, {3 * B, 970200}, {970200, 970200}}},
         {"no offset moves the end of the last track", cd(5.5),
-         [](Cutter& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, -500); },
+         [](Desk& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, -500); },
          {{0, 3 * B}, {3 * B, 5 * B - 88200}, {5 * B - 88200, 970200}}},
         {"an unlisted second's stale offset does not move the end", cd(5.0),
-         [](Cutter& c) { c.breakAt(3); c.s.doc.secondTable[5].offsetMs = 300; },
+         [](Desk& c) { c.breakAt(3); c.s.doc.secondTable[5].offsetMs = 300; },
          {{0, 3 * B}, {3 * B, 5 * B}}},
         {"a truncated source ends at its last whole frame",
          [] { return WavBuilder().tone(4.25).raw({1, 2, 3}).declaredDataSize(10 * B); },
-         [](Cutter& c) { c.breakAt(2); },
+         [](Desk& c) { c.breakAt(2); },
          {{0, 2 * B}, {2 * B, 749700}}},
         {"a LIST chunk after the data is not copied",
          [] { return WavBuilder().tone(3.5).chunkAfterData({"LIST", std::vector<uint8_t>(300, 'L')}); },
-         [](Cutter& c) { c.breakAt(2); },
+         [](Desk& c) { c.breakAt(2); },
          {{0, 2 * B}, {2 * B, 617400}}},
     };
     for (const ClampCase& tc : cases) {
@@ -460,7 +418,7 @@ TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
         TempDir dir;
         const WavBuilder wav = tc.recording();
         const std::string source = writeWav(dir, "source.wav", wav);
-        Cutter c;
+        Desk c;
         c.open(source);
         tc.edit(c);
         c.generateInto(dir.folder());
@@ -473,251 +431,6 @@ TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
             EXPECT_TRUE(slice(file, 58, to - from) == slice(wav.audio(), from, to - from));
         }
     }
-}
-
-// ------------------------------------------------------------------ failures
-
-// A failed generation: one warning box titled "Error" that names the file and
-// the reason, the controls back on, no "Done", and no file at the failed path.
-void expectFailed(const Cutter& c, const std::string& file, const std::string& reason, const fs::path& leftNoFile)
-{
-    ASSERT_EQ(c.ui.messages.size(), 1u);
-    const MemorySurface::Message& m = c.ui.messages.front();
-    EXPECT_EQ(m.title, "Error");
-    EXPECT_EQ(m.icon, MessageIcon::Warning);
-    EXPECT_NE(m.text.find(file), std::string::npos) << m.text;
-    EXPECT_NE(m.text.find(reason), std::string::npos) << m.text;
-    EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
-    EXPECT_EQ(c.ui.progressPosition(), 0);
-    EXPECT_FALSE(c.s.generating);
-    EXPECT_TRUE(c.ui.isEnabled(ControlId::Open1));
-    for (const EnableEntry& e : enableSet(EnableSetId::GeneratedSet))
-        EXPECT_TRUE(c.ui.isEnabled(e.control)) << static_cast<int>(e.control);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(leftNoFile))) << leftNoFile;
-}
-
-class Failure : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        wav.tone(3.5);
-        source = writeWav(dir, "source.wav", wav);
-        c.open(source);
-        c.breakAt(1);
-        c.breakAt(2);
-    }
-    TempDir dir;
-    WavBuilder wav;
-    std::string source;
-    Cutter c;
-};
-
-TEST_F(Failure, AFolderThatCannotHoldFilesStopsAtTheFirstTrack)
-{
-    writeFile(dir / "plain-file", {1, 2, 3});
-    const struct {
-        std::string folder;
-        int error;
-    } cases[] = {{dir.folder() + "missing/", ENOENT}, {dir.folder() + "plain-file/", ENOTDIR}};
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.folder);
-        c.ui.messages.clear();
-        c.generateInto(tc.folder);
-        expectFailed(c, tc.folder + "Track000.wav", std::strerror(tc.error), tc.folder + "Track000.wav");
-    }
-}
-
-// Root writes into a folder whatever its mode says, but not into an immutable one.
-TEST_F(Failure, AReadOnlyFolderStopsAtTheFirstTrack)
-{
-    const fs::path folder = dir / "read-only";
-    fs::create_directory(folder);
-    int fd = -1;
-    int flags = 0;
-    if (geteuid() == 0) {
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(fd, 0);
-        const int immutable = FS_IMMUTABLE_FL;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
-            ::close(fd);
-            GTEST_SKIP() << "this file system cannot make a folder immutable: " << std::strerror(errno);
-        }
-    } else {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    }
-    c.generateInto(folder.string() + "/");
-    const int expected = geteuid() == 0 ? EPERM : EACCES;
-    if (fd >= 0) {
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        ::close(fd);
-    }
-    expectFailed(c, folder.string() + "/Track000.wav", std::strerror(expected), folder / "Track000.wav");
-}
-
-TEST_F(Failure, AFullDeviceStopsTheTrackAndRemovesIt)
-{
-    fs::create_directory(dir / "out");
-    fs::create_symlink("/dev/full", dir / "out" / "Track010.wav");
-    c.generateInto(dir.folder() + "out/");
-    expectFailed(c, dir.folder() + "out/Track010.wav", std::strerror(ENOSPC), dir / "out" / "Track010.wav");
-    EXPECT_EQ(readFile(dir / "out" / "Track000.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond));
-    EXPECT_FALSE(fs::exists(dir / "out" / "Track020.wav"));
-}
-
-// Runs in a child process: writes the tracks under a file size limit and exits
-// 0 when the generation failed as it must.
-[[noreturn]] void generateUnderSizeLimit(Cutter& c, const std::string& out)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    c.generateInto(out);
-    expectFailed(c, out + "Track000.wav", std::strerror(EFBIG), out + "Track000.wav");
-    std::cerr << (testing::Test::HasFailure() ? "checks failed" : "checks held") << std::endl;
-    _exit(testing::Test::HasFailure() ? 1 : 0);
-}
-
-// A file size limit makes the kernel refuse the copy in the middle of a track,
-// as a full disk would.
-TEST_F(Failure, AWriteRefusedInTheMiddleOfATrackRemovesThatTrack)
-{
-    fs::create_directory(dir / "out");
-    EXPECT_EXIT(generateUnderSizeLimit(c, dir.folder() + "out/"), testing::ExitedWithCode(0), "checks held");
-}
-
-TEST_F(Failure, ASourceThatChangedOnDiskIsNotCut)
-{
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        std::string reason;
-    } cases[] = {
-        {"deleted", [&] { fs::remove(source); }, std::strerror(ENOENT)},
-        {"rewritten as mono", [&] { WavBuilder({1, 1, 44100, 16, false}).tone(7.0).write(source); }, "has changed"},
-        {"cut short", [&] { fs::resize_file(source, 44 + 2 * kCdBytesPerSecond); }, "has changed"},
-        {"no longer a WAV file", [&] { writeFile(source, std::vector<uint8_t>(700000, 'x')); }, "has changed"},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        Cutter fresh;
-        wav.write(source);
-        fresh.open(source);
-        fresh.breakAt(2);
-        tc.change();
-        fs::create_directory(dir / tc.name);
-        fresh.generateInto(dir.folder() + tc.name + "/");
-        expectFailed(fresh, source, tc.reason, dir / tc.name / "Track000.wav");
-        EXPECT_TRUE(fs::is_empty(dir / tc.name));
-    }
-}
-
-TEST_F(Failure, ASourceCutShortDuringTheCopyRemovesTheUnfinishedTrack)
-{
-    fs::create_directory(dir / "out");
-    c.ui.onProcessEvents = [&] {
-        if (c.ui.labelText(LabelId::Label11) == "Track010.wav" && c.ui.progressPosition() >= 50)
-            fs::resize_file(source, 44 + kCdBytesPerSecond + 1000);
-    };
-    c.generateInto(dir.folder() + "out/");
-    expectFailed(c, source, "has changed", dir / "out" / "Track010.wav");
-    const std::vector<uint8_t> first = readFile(dir / "out" / "Track000.wav");
-    EXPECT_TRUE(slice(first, 58, kCdBytesPerSecond) == slice(wav.audio(), 0, kCdBytesPerSecond));
-}
-
-// However the path to it is spelled, the source is never a track file: nothing
-// at all is written, and the source keeps every byte.
-TEST(SourceAsTrack, IsRefusedBeforeAnythingIsWritten)
-{
-    const struct {
-        const char* name;
-        const char* sourceName;      // the recording's own name in its folder
-        std::string (*outFolder)(const TempDir&, const std::string& source);
-        const char* clash;           // the track file that is the source
-    } cases[] = {
-        {"same folder", "Track010.wav", [](const TempDir& d, const std::string&) { return d.folder(); }, "Track010.wav"},
-        {"folder spelled with /./", "Track010.wav",
-         [](const TempDir& d, const std::string&) { return d.folder() + "./"; }, "Track010.wav"},
-        {"folder reached through a link", "Track000.wav",
-         [](const TempDir& d, const std::string&) {
-             fs::create_directory_symlink(d.path(), d / "link");
-             return d.folder() + "link/";
-         },
-         "Track000.wav"},
-        {"a hard link named like a track", "rec.wav",
-         [](const TempDir& d, const std::string& source) {
-             fs::create_directory(d / "out");
-             fs::create_hard_link(source, d / "out" / "Track010.wav");
-             return d.folder() + "out/";
-         },
-         "Track010.wav"},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        TempDir dir;
-        WavBuilder wav;
-        wav.tone(3.5);
-        const std::string source = writeWav(dir, tc.sourceName, wav);
-        const std::vector<uint8_t> before = readFile(source);
-        Cutter c;
-        c.open(source);
-        c.breakAt(1);
-        c.breakAt(2);
-        const std::string folder = tc.outFolder(dir, source);
-        c.generateInto(folder);
-        ASSERT_EQ(c.ui.messages.size(), 1u);
-        EXPECT_EQ(c.ui.messages[0].title, "Error");
-        EXPECT_EQ(c.ui.messages[0].text,
-                  "Can not write the file " + folder + tc.clash +
-                      ": it is the source file itself. Choose another output folder.");
-        EXPECT_TRUE(readFile(source) == before);
-        for (const char* name : {"Track000.wav", "Track010.wav", "Track020.wav"})
-            if (std::string(name) != tc.clash && std::string(name) != tc.sourceName) {
-                EXPECT_FALSE(fs::exists(folder + name)) << name;
-            }
-        EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
-    }
-}
-
-// A track whose RIFF size would not fit in 32 bits is refused rather than
-// written with a wrapped size. The recording is sparse: 27 hours of silence
-// that take no room on disk.
-TEST(Limits, ATrackTooLongForAWavFileIsRefused)
-{
-    TempDir dir;
-    std::vector<uint8_t> header = WavBuilder().declaredDataSize(0xFFFFFFFF).bytes();
-    const std::string source = (dir / "long.wav").string();
-    writeFile(source, header);
-    fs::resize_file(source, header.size() + 0xFFFFFFFFull);
-    Cutter c;
-    c.open(source);
-    c.generateInto(dir.folder());
-    expectFailed(c, dir.folder() + "Track000.wav", "longer than a WAV file can hold", dir / "Track000.wav");
-}
-
-// Closing the window stops the generation: the finished tracks stay, the one
-// being written goes, and nothing is reported.
-TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
-{
-    TempDir dir;
-    WavBuilder wav;
-    wav.tone(3.5);
-    const std::string source = writeWav(dir, "source.wav", wav);
-    Cutter c;
-    c.open(source);
-    c.breakAt(1);
-    c.breakAt(2);
-    c.ui.onProcessEvents = [&] {
-        if (c.ui.labelText(LabelId::Label11) == "Track010.wav" && c.ui.progressPosition() >= 30)
-            c.ui.requestClose();
-    };
-    fs::create_directory(dir / "out");
-    c.generateInto(dir.folder() + "out/");
-    EXPECT_TRUE(c.ui.messages.empty());
-    EXPECT_EQ(readFile(dir / "out" / "Track000.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond));
-    EXPECT_FALSE(fs::exists(dir / "out" / "Track010.wav"));
-    EXPECT_FALSE(fs::exists(dir / "out" / "Track020.wav"));
-    EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
-    EXPECT_FALSE(c.s.generating);
 }
 
 } // namespace

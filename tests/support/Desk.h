@@ -1,6 +1,8 @@
 #pragma once
-// The document handlers on an in-memory window, as a user drives them: files
-// chosen through the open dialog's queued answers, seconds selected by row.
+// A recording on an in-memory window, driven as a user drives the window:
+// files chosen through the open dialog's queued answers, seconds selected by
+// row, "Generate Files" into a chosen folder. Every test that needs a loaded
+// recording behind the handlers uses this one harness.
 
 #include "core/MemorySurface.h"
 #include "core/Session.h"
@@ -28,9 +30,18 @@ public:
     // Makes second's row current without the click handler, as a right click
     // before "Break/Unbreak" leaves it.
     void select(int second);
+    // A click on the second's row: the click handler runs, and the offset
+    // slider comes to the second's own offset.
+    void click(int second);
     void toggleAt(int second);
+    // Clicks the second's row, then "Break".
+    void breakAt(int second);
     // Moves the offset slider on the selected second.
     void setOffset(int second, int ms);
+    // Clicks the second's row first, so the slider move always lands on it.
+    void offsetAt(int second, int ms);
+    // "Generate Files" into folder (ending in "/"), as chosen with "Change Dir".
+    void generateInto(const std::string& folder);
 
     // Column 1 ("S") of every listed second: 'X' silent, '.' sound.
     std::string soundColumn() const;
