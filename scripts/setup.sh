@@ -4,14 +4,13 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev libgl-dev
-  libsdl2-dev libsndfile1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-ipafont-gothic
-  xvfb xauth
-  sox espeak-ng time
-  clang libclang-rt-14-dev
+  cmake g++ make pkg-config                # the build
+  qt6-base-dev                             # the window (it brings the GL headers Qt's CMake files want)
+  libsdl2-dev libsndfile1-dev              # playback and decoding
+  libgtest-dev libbenchmark-dev            # tests and benchmarks
+  fonts-liberation fonts-ipafont-gothic    # the window's fonts
+  sox time                                 # the benchmarks' recordings and their memory figures
+  clang libclang-rt-14-dev                 # the libFuzzer target
 )
 
 missing=()

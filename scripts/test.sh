@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test twice (a plain build, and one
-# with AddressSanitizer and UBSan) and runs them all through ctest; in between,
-# runs the clang-built libFuzzer target once over its seed corpus.
+# Installs what is missing, then builds three times and runs each through
+# ctest: every test in a plain build; the clang-built libFuzzer target once
+# over its seed corpus; every test again with AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
