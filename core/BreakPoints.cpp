@@ -47,9 +47,7 @@ BreakEdit setBreakAt(Document& doc, int second, bool on)
 
 BreakEdit toggleBreakAt(Document& doc, int second)
 {
-    if (!isListed(doc, second))
-        return BreakEdit::NotListed;
-    return setBreakAt(doc, second, doc.secondTable[static_cast<size_t>(second)].noBreak == 1);
+    return setBreakAt(doc, second, !hasBreakAt(doc, second));
 }
 
 const char* breakRefusalText(BreakEdit result)
