@@ -4,13 +4,25 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace qs::platform {
 
+int outputBufferFrames(int rate)
+{
+    // Doubling while twice the frames still fit in 50 ms (1/20 s) keeps the
+    // result above 25 ms; the arithmetic is in 64 bits so INT_MAX cannot wrap.
+    constexpr int64_t kMinFrames = 64;
+    constexpr int64_t kMaxFrames = 32768; // SDL counts a buffer's frames in 16 bits
+    int64_t frames = kMinFrames;
+    while (frames < kMaxFrames && frames * 2 * 20 <= static_cast<int64_t>(rate))
+        frames *= 2;
+    return static_cast<int>(frames);
+}
+
 namespace {
-// Frames per output buffer: about 46 ms at 44.1 kHz.
-constexpr Uint16 kBufferFrames = 2048;
+using Clock = std::chrono::steady_clock;
 
 enum class SampleKind { Short, Int, Float };
 
@@ -54,7 +66,12 @@ struct WaveOutput::State {
     int64_t position = 0;
     int64_t end = 0;
     bool started = false;
-    bool drained = false;
+    // Set once the output has taken the range's last frame; the play is over
+    // when the frames taken with it have played, at heardBy. Waiting instead
+    // for the output to ask for more would add up to a buffer, which at low
+    // rates (64 frames at 1 Hz) is far longer than the audio.
+    bool handedAll = false;
+    Clock::time_point heardBy{};
 
     ~State()
     {
@@ -93,10 +110,12 @@ struct WaveOutput::State {
                 s.end = s.position; // the file holds less than it announced
             }
             s.position += got;
-        } else if (s.started) {
-            // The output wants more after the last frame of the range: the
-            // range has been handed over whole.
-            s.drained = true;
+            if (s.position >= s.end) {
+                // This buffer starts playing about now; its share of the range
+                // lasts got frames.
+                s.handedAll = true;
+                s.heardBy = Clock::now() + std::chrono::nanoseconds(got * 1'000'000'000 / s.info.samplerate);
+            }
         }
         const size_t filled = static_cast<size_t>(got) * static_cast<size_t>(frameBytes);
         std::memset(stream + filled, 0, static_cast<size_t>(length) - filled);
@@ -128,7 +147,7 @@ WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr
     want.freq = state->info.samplerate;
     want.format = sdlFormatOf(state->kind);
     want.channels = static_cast<Uint8>(state->info.channels);
-    want.samples = kBufferFrames;
+    want.samples = static_cast<Uint16>(outputBufferFrames(state->info.samplerate));
     want.callback = &State::feed;
     want.userdata = state.get();
     SDL_AudioSpec have{};
@@ -158,7 +177,9 @@ void WaveOutput::play(int64_t startFrame, int64_t endFrame)
     s.position = startFrame;
     s.end = seeked ? endFrame : startFrame;
     s.started = true;
-    s.drained = false;
+    // An empty range has nothing to hand over: over at once.
+    s.handedAll = s.position >= s.end;
+    s.heardBy = Clock::now();
     SDL_UnlockAudioDevice(s.device);
     SDL_PauseAudioDevice(s.device, 0);
 }
@@ -166,7 +187,8 @@ void WaveOutput::play(int64_t startFrame, int64_t endFrame)
 bool WaveOutput::playing() const
 {
     SDL_LockAudioDevice(state_->device);
-    const bool result = state_->started && !state_->drained;
+    const State& s = *state_;
+    const bool result = s.started && !(s.handedAll && Clock::now() >= s.heardBy);
     SDL_UnlockAudioDevice(state_->device);
     return result;
 }
