@@ -119,6 +119,12 @@ int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
         // A failed query's error text reads as second 0, as in the window.
         position = timeText(std::max(0, Audition::leadingInteger(where.text) / 1000));
         out << position << '\n' << std::flush;
+        if (!out) {
+            // Nobody sees the position any more: stop playing (the caller
+            // reports the output that could not be written).
+            audition.close();
+            return kExitFailed;
+        }
     }
     if (!failures.lines.empty()) {
         failures.report(err);

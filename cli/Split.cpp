@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
+#include "cli/StopSignals.h"
 #include "core/CutPlan.h"
 #include "export/Generation.h"
 
@@ -23,6 +24,7 @@ struct SplitArgs {
     Edits edits;
     std::optional<std::string> outDir;
     bool dryRun = false;
+    bool overwrite = false;
 };
 
 // Fills args from the command line; a usage complaint otherwise.
@@ -47,6 +49,8 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             args.outDir = in[i];
         } else if (a == "--dry-run") {
             args.dryRun = true;
+        } else if (a == "--overwrite") {
+            args.overwrite = true;
         } else if (a.starts_with("--")) {
             return "unknown option '" + a + "'";
         } else if (args.file.empty()) {
@@ -133,10 +137,30 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         observer.percent = [&percent](int p) { percent = p; };
         if (showProgress)
             observer.pump = [&] { progress.update(track, percent); };
-        const GenerationResult result = generateTracks(makeCutPlan(*doc), folder, observer);
+        // A progress line that can no longer be written stops the work too.
+        observer.stopRequested = [&err] { return StopSignals::received() != 0 || !err; };
+        const bool overwrite = args.overwrite;
+        observer.replaceExisting = [overwrite](const std::vector<std::string>&) { return overwrite; };
+        GenerationResult result;
+        int signal = 0;
+        {
+            const StopSignals signals;
+            result = generateTracks(makeCutPlan(*doc), folder, observer);
+            signal = StopSignals::received();
+        }
         progress.clear();
+        if (signal != 0) {
+            err << "quillstone-cli: stopped by " << StopSignals::name(signal)
+                << ": the unfinished track was removed, the finished ones stay\n";
+            return StopSignals::exitStatus(signal);
+        }
+        if (!result.existing.empty()) {
+            err << existingTracksText(result.existing, folder) << " Give --overwrite to replace them.\n";
+            return kExitFailed;
+        }
         if (!result.ok()) {
-            err << result.message << '\n';
+            err << (result.stopped ? "quillstone-cli: the progress line could not be written" : result.message)
+                << '\n';
             return kExitFailed;
         }
     }

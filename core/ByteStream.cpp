@@ -90,6 +90,7 @@ bool FileByteStream::fill(int64_t pos)
             if (errno == EINTR)
                 continue;
             failed_ = true;
+            error_ = errno;
             break;
         }
         if (got == 0)

@@ -23,8 +23,10 @@ public:
     virtual int64_t position() const = 0;
     // The stream's size when it was opened.
     virtual int64_t size() const = 0;
-    // True once a read failed for a reason other than the end of the stream.
+    // True once a read failed for a reason other than the end of the stream;
+    // error() is then that read's errno.
     virtual bool failed() const { return false; }
+    virtual int error() const { return 0; }
 
     // Reads exactly n bytes at pos; false (and nothing promised in buffer) when
     // fewer are there.
@@ -60,6 +62,7 @@ public:
     int64_t position() const override { return pos_; }
     int64_t size() const override { return size_; }
     bool failed() const override { return failed_; }
+    int error() const override { return error_; }
     int fd() const { return fd_; }
 
 private:
@@ -70,6 +73,7 @@ private:
     int64_t size_ = 0;
     int64_t pos_ = 0;
     bool failed_ = false;
+    int error_ = 0;
     std::vector<uint8_t> window_;
     int64_t windowStart_ = 0;
     size_t windowLength_ = 0;

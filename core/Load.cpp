@@ -70,16 +70,26 @@ bool loadSourceFile(Session& s, const std::string& path)
     ui.setLabelVisible(LabelId::Label8, true);
     ui.setLabelText(LabelId::Label8, "Loading...");
 
+    // What the header's acceptance draws, put back if the pass then fails.
+    const std::string detailsBefore = ui.labelText(LabelId::Label9);
+    const std::string breaksBefore = ui.labelText(LabelId::Label5);
+    bool headerShown = false;
     LoadObserver observer;
-    observer.headerAccepted = [&s, &ui] {
-        showFileDetails(s);
-        ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
-        ui.setProgressRange(0, static_cast<int>(s.doc.waveInfo.duration));
+    observer.headerAccepted = [&](const Document& loading) {
+        headerShown = true;
+        ui.setLabelText(LabelId::Label9, fileDetailsText(loading));
+        ui.setLabelText(LabelId::Label5, std::to_string(loading.breakCount));
+        ui.setProgressRange(0, static_cast<int>(loading.waveInfo.duration));
     };
     observer.seconds.before = [&ui](int32_t) { ui.processEvents(); };
     observer.seconds.after = [&ui](int32_t second) { ui.setProgressPosition(second + 1); };
     const LoadResult result = loadRecording(s.doc, path, observer);
     if (!result.loaded()) {
+        if (headerShown) {
+            ui.setLabelText(LabelId::Label9, detailsBefore);
+            ui.setLabelText(LabelId::Label5, breaksBefore);
+            ui.setProgressPosition(0);
+        }
         ui.showMessage(result.message, msg::kErrorTitle, MessageIcon::Warning);
         ui.setLabelVisible(LabelId::Label8, false);
         return false;

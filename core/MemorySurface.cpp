@@ -119,4 +119,14 @@ void MemorySurface::processEvents()
         onProcessEvents();
 }
 
+bool MemorySurface::askYesNo(std::string_view text, std::string_view title)
+{
+    questions.push_back(std::string(title) + ": " + std::string(text));
+    if (yesNoAnswers.empty())
+        return true;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
 } // namespace qs

@@ -49,6 +49,7 @@ public:
     void setTimerEnabled(bool on) override { timerOn_ = on; }
     bool timerEnabled() const override { return timerOn_; }
     void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
+    bool askYesNo(std::string_view text, std::string_view title) override;
     std::optional<std::string> askOpenFile() override;
     void presetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
     std::string outputFolder() const override { return outputFolder_; }
@@ -71,6 +72,10 @@ public:
 
     // Answers for askOpenFile, taken in order; an empty queue answers "cancel".
     std::deque<std::optional<std::string>> openAnswers;
+    // Answers for askYesNo, taken in order; an empty queue answers "Yes".
+    std::deque<bool> yesNoAnswers;
+    // Every question asked, as "title: text".
+    std::vector<std::string> questions;
     std::vector<Message> messages;
     int timerInterval = 0;
     int processEventsCalls = 0;

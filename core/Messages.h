@@ -1,6 +1,10 @@
 #pragma once
 // Texts of the message boxes the document logic shows.
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace qs::msg {
 
 inline constexpr const char* kErrorTitle = "Error";
@@ -17,5 +21,11 @@ inline constexpr const char* kBreakOnFirstSecond =
     "A break point cannot be set on the first second: the first track always starts there.";
 inline constexpr const char* kTooManyBreaks =
     "No more break points can be set: a recording can have at most 9998.";
+
+// A read of the recording failed: the file is unreadable, whatever it holds.
+inline std::string cannotRead(const std::string& path, int error)
+{
+    return "Can not read the file " + path + ": " + std::strerror(error != 0 ? error : EIO);
+}
 
 } // namespace qs::msg

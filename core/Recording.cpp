@@ -16,6 +16,11 @@ LoadResult refusal(LoadOutcome outcome, const char* text)
     return {outcome, text};
 }
 
+LoadResult readError(const std::string& path, const ByteStream& stream)
+{
+    return {LoadOutcome::ReadError, msg::cannotRead(path, stream.error())};
+}
+
 // After the silence pass: an Open forgets every break and offset; a Re-load
 // keeps those on seconds the file still lists.
 void settleBreaks(Document& doc, int32_t lastSecond)
@@ -59,7 +64,11 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
     // document whole, its format included.
     WaveInfo info = doc.waveInfo;
     int64_t dataStart = 0;
-    if (readWaveHeader(*stream, info, dataStart) == 0)
+    const int32_t walked = readWaveHeader(*stream, info, dataStart);
+    // An unreadable file is no verdict on its contents.
+    if (stream->failed())
+        return readError(path, *stream);
+    if (walked == 0)
         return refusal(LoadOutcome::NotWav, msg::kNotWav);
     if (!formatAccepted(info))
         return refusal(LoadOutcome::FormatRefused, msg::kFormatRefused);
@@ -67,15 +76,20 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
     if (info.duration > kSecondCapacity)
         return refusal(LoadOutcome::TooLong, msg::kTooLong);
 
-    doc.waveInfo = info;
-    doc.dataStart = dataStart;
-    if (doc.keepBreaksOnLoad == 0)
-        doc.breakCount = 0;
+    // The pass writes into a scratch document, so that a read failing in its
+    // middle leaves the recording on screen whole.
+    const std::unique_ptr<Document> scratch = std::make_unique<Document>(doc);
+    scratch->waveInfo = info;
+    scratch->dataStart = dataStart;
+    if (scratch->keepBreaksOnLoad == 0)
+        scratch->breakCount = 0;
     if (observer.headerAccepted)
-        observer.headerAccepted();
+        observer.headerAccepted(*scratch);
 
     const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
-    measureSeconds(doc, *stream, n, observer.seconds);
+    if (!measureSeconds(*scratch, *stream, n, observer.seconds))
+        return readError(path, *stream);
+    doc = *scratch;
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
     return {};

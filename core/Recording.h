@@ -11,7 +11,7 @@
 
 namespace qs {
 
-enum class LoadOutcome { Loaded, CannotOpen, NotWav, FormatRefused, TooLong };
+enum class LoadOutcome { Loaded, CannotOpen, NotWav, FormatRefused, TooLong, ReadError };
 
 struct LoadResult {
     LoadOutcome outcome = LoadOutcome::Loaded;
@@ -21,15 +21,18 @@ struct LoadResult {
 };
 
 struct LoadObserver {
-    // The header is accepted: waveInfo (duration included) and dataStart hold
-    // the new recording, breakCount is 0 unless the load keeps the breaks, and
-    // the silence pass follows.
-    std::function<void()> headerAccepted;
+    // The header is accepted and the silence pass follows. The document given
+    // is the load's own until the pass is done: its waveInfo (duration
+    // included) and dataStart are the new recording's, its breakCount is 0
+    // unless the load keeps the breaks.
+    std::function<void(const Document& loading)> headerAccepted;
     SecondsObserver seconds;
 };
 
 // Loads path into doc, with the zero level and keepBreaksOnLoad doc holds.
-// A refused file leaves doc exactly as it was (its paths are the caller's).
+// A refused file leaves doc exactly as it was (its paths are the caller's),
+// whatever part of the load refused it: a read that fails, in the header or
+// in the silence pass, refuses the file too.
 // When loaded: the header fields, every listed second's "sound",
 // secondRowCount, and the breaks and offsets (all reset, or those on listed
 // seconds kept, with breakCount recounted). The track table is left to

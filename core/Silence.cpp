@@ -128,11 +128,11 @@ int32_t lastListedSecond(double duration)
     return static_cast<int32_t>(std::ceil(duration)) - 1;
 }
 
-void measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer)
+bool measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer)
 {
     Probe probe(doc, stream);
     doc.secondTable[0].sound = probeInstant(probe, 0.0);
-    for (int32_t second = 1; second <= lastSecond; ++second) {
+    for (int32_t second = 1; second <= lastSecond && !stream.failed(); ++second) {
         if (observer.before)
             observer.before(second);
         const double t = second;
@@ -143,6 +143,7 @@ void measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const
         if (observer.after)
             observer.after(second);
     }
+    return !stream.failed();
 }
 
 } // namespace qs

@@ -26,7 +26,8 @@ struct SecondsObserver {
 
 // Sets `sound` of seconds 0..lastSecond against doc.zeroLevel, from the audio
 // that doc.waveInfo and doc.dataStart describe. A probe outside the audio
-// reads as silence.
-void measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer = {});
+// reads as silence. Stops, and returns false, as soon as a read fails: missing
+// bytes are never taken for silence.
+bool measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer = {});
 
 } // namespace qs

@@ -70,6 +70,8 @@ public:
 
     // Services.
     virtual void showMessage(std::string_view text, std::string_view title, MessageIcon icon) = 0;
+    // A question with "Yes" and "No"; true for "Yes". It waits for the answer.
+    virtual bool askYesNo(std::string_view text, std::string_view title) = 0;
     // The file open dialog ("wave|*.wav"); nothing when the user cancels.
     virtual std::optional<std::string> askOpenFile() = 0;
     // The output folder lives with the output folder dialog. Pre-setting points

@@ -111,7 +111,10 @@ bool formatAccepted(const WaveInfo& info)
     const int32_t bits = info.bitsPerSample;
     const bool pcm = tag == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = tag == kFormatFloat && (bits == 32 || bits == 64);
-    return (pcm || flt) && info.blockAlign == info.channels * sampleBytes(info);
+    // A track's header carries rate x blockAlign in 32 bits; nothing real
+    // comes near that, and a header that claims it is refused, not wrapped.
+    const bool byteRateFits = static_cast<int64_t>(info.samplesPerSec) * info.blockAlign <= int64_t{0xFFFFFFFF};
+    return (pcm || flt) && info.blockAlign == info.channels * sampleBytes(info) && byteRateFits;
 }
 
 } // namespace qs

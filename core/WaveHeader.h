@@ -21,7 +21,8 @@ int32_t sampleBytes(const WaveInfo& info);
 
 // True when the audio is a layout Quillstone can probe and cut: integer PCM of
 // 8, 16, 24 or 32 bits or IEEE float of 32 or 64 bits (plain or extensible),
-// with blockAlign = channels x sample bytes, and a rate and channels above 0.
+// with blockAlign = channels x sample bytes, a rate and channels above 0, and a
+// byte rate (rate x blockAlign) that fits 32 bits.
 bool formatAccepted(const WaveInfo& info);
 
 } // namespace qs

@@ -12,6 +12,7 @@ namespace qs {
 namespace {
 constexpr const char* kWriting = "Writing...";
 constexpr const char* kDone = "Done";
+constexpr const char* kReplaceTitle = "Generate Files";
 } // namespace
 
 void Button3Click(Session& s)
@@ -36,11 +37,15 @@ void Button3Click(Session& s)
     observer.percent = [&ui](int percent) { ui.setProgressPosition(percent); };
     observer.pump = [&ui] { ui.processEvents(); };
     observer.stopRequested = [&ui] { return ui.closing(); };
+    const std::string folder = ui.outputFolder();
+    observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
+        return ui.askYesNo(existingTracksText(names, folder) + " Replace them?", kReplaceTitle);
+    };
 
     GenerationResult result;
     {
         const BusyScope busy(s, &Session::generating);
-        result = generateTracks(makeCutPlan(s.doc), ui.outputFolder(), observer);
+        result = generateTracks(makeCutPlan(s.doc), folder, observer);
     }
     ui.setProgressPosition(0);
     if (!result.ok()) {

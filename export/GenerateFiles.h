@@ -10,6 +10,8 @@ namespace qs {
 // "Open" too, so the plan and the source stay the ones being cut). Label11
 // names the track being written and ProgressBar1 follows its copy; a failure
 // ends in one "Error" box, closing the window stops the generation silently.
+// Track files already in the folder are replaced only after one question,
+// answered "Yes"; "No" writes nothing.
 void Button3Click(Session& s);
 
 } // namespace qs

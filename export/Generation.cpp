@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@ std::string fileError(const char* verb, const std::string& path, int error)
 }
 
 constexpr const char* kIsTheSource = "it is the source file itself. Choose another output folder.";
+constexpr const char* kNotRegular = "it is not a regular file.";
 constexpr const char* kTooLong = "the track is longer than a WAV file can hold (4 GB).";
 
 std::string sourceChanged(const std::string& path)
@@ -89,7 +93,6 @@ struct Stop {
 // The source as re-opened for one track, checked against what the load found.
 struct OpenedSource {
     std::unique_ptr<FileByteStream> stream;
-    struct stat identity {};
 };
 
 Stop openSource(const CutPlan& plan, OpenedSource& out)
@@ -98,8 +101,6 @@ Stop openSource(const CutPlan& plan, OpenedSource& out)
     out.stream = FileByteStream::open(plan.sourcePath);
     if (!out.stream)
         return {false, fileError("open", plan.sourcePath, errno != 0 ? errno : EISDIR)};
-    if (::fstat(out.stream->fd(), &out.identity) != 0)
-        return {false, fileError("open", plan.sourcePath, errno)};
     WaveInfo info;
     int64_t dataStart = 0;
     const bool walked = readWaveHeader(*out.stream, info, dataStart) == 1;
@@ -111,7 +112,7 @@ Stop openSource(const CutPlan& plan, OpenedSource& out)
 }
 
 // A track file that would be the source (the same file under another spelling
-// of the path, a link to it) must be found before any file is truncated.
+// of the path, a link to it) must be found before anything is written.
 Stop refuseSourceAsTrack(const CutPlan& plan, const std::vector<std::string>& paths)
 {
     struct stat source {};
@@ -125,13 +126,122 @@ Stop refuseSourceAsTrack(const CutPlan& plan, const std::vector<std::string>& pa
     return {};
 }
 
+// The folder's name in a message: without its closing "/".
+std::string folderName(const std::string& folder)
+{
+    if (folder.empty())
+        return ".";
+    if (folder.size() > 1 && folder.back() == '/')
+        return folder.substr(0, folder.size() - 1);
+    return folder;
+}
+
+// The output folder, open and locked for the whole generation.
+class OutputFolder {
+public:
+    // A failure names the first track's path, as creating it would have.
+    Stop open(const std::string& folder, const std::string& firstTrack)
+    {
+        folder_ = folder;
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return {false, fileError("create", firstTrack, errno)};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                return {false, "Another generation is writing into " + folderName(folder) + "."};
+            return {false, fileError("create", firstTrack, errno)};
+        }
+        return {};
+    }
+    ~OutputFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // and so the lock goes
+    }
+    OutputFolder() = default;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    int fd() const { return fd_; }
+
+    // Hidden files a killed generation left. Only ours can carry the prefix,
+    // and while the lock is held no other generation is writing one.
+    void removeLeftovers() const
+    {
+        const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (dup < 0)
+            return;
+        DIR* dir = ::fdopendir(dup);
+        if (dir == nullptr) {
+            ::close(dup);
+            return;
+        }
+        std::vector<std::string> leftovers;
+        while (const dirent* e = ::readdir(dir))
+            if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0)
+                leftovers.emplace_back(e->d_name);
+        ::closedir(dir);
+        for (const std::string& name : leftovers) {
+            struct stat st {};
+            if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                ::unlinkat(fd_, name.c_str(), 0);
+        }
+    }
+
+    // A new hidden file for a track, created exclusively and never through a
+    // link; its name in `name`.
+    int createPartial(std::string& name)
+    {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = kPartialPrefix;
+            for (int i = 0; i < 10; ++i)
+                name += kLetters[pick(random_)];
+            const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+    std::mt19937_64 random_{std::random_device{}()};
+};
+
+// Which track names are taken, and by what: names that hold a regular file
+// or a link may be replaced; anything else (a folder, a pipe, a device) is
+// refused and left as it is.
+Stop findExisting(int dirFd, const std::vector<std::string>& names, const std::vector<std::string>& paths,
+                  std::vector<std::string>& existing)
+{
+    for (size_t k = 0; k < names.size(); ++k) {
+        struct stat st {};
+        if (::fstatat(dirFd, names[k].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return {false, fileError("create", paths[k], errno)};
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return {false, fileError("write", paths[k], kNotRegular)};
+        existing.push_back(names[k]);
+    }
+    return {};
+}
+
 class Writer {
 public:
-    Writer(const CutPlan& plan, const GenerationObserver& observer) : plan_(plan), observer_(observer) {}
+    Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer)
+        : plan_(plan), folder_(folder), observer_(observer)
+    {
+    }
 
     bool stopRequested() const { return observer_.stopRequested && observer_.stopRequested(); }
 
-    Stop writeTrack(const std::string& path, const TrackCut& cut)
+    Stop writeTrack(const std::string& name, const std::string& path, const TrackCut& cut)
     {
         if (cut.byteCount > kMaxTrackBytes)
             return {false, fileError("write", path, kTooLong)};
@@ -139,40 +249,27 @@ public:
         if (Stop stop = openSource(plan_, source); stop.any())
             return stop;
 
-        // Opened without truncation, so the source is still intact if this turns
-        // out to be the source after all (it was replaced by a link meanwhile).
-        // Without blocking: a named pipe under a track's name would otherwise hold
-        // the open until some reader came along, and the window with it.
-        Fd target(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+        std::string partial;
+        Fd target(folder_.createPartial(partial));
         if (!target.valid())
             return {false, fileError("create", path, errno)};
-        struct stat st {};
-        if (::fstat(target.get(), &st) != 0)
-            return {false, fileError("create", path, errno)};
-        if (sameFile(st, source.identity))
-            return {false, fileError("write", path, kIsTheSource)};
 
         Stop stop;
-        // Only an old regular file has contents to drop; a device takes the bytes
-        // as they come. A new file is left alone: truncating it would make ext4
-        // flush it to disk on close, as if it replaced an older file.
-        if (S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(target.get(), 0) != 0) {
-            stop.message = fileError("write", path, errno);
-        } else {
-            const CopyResult result = copyTrack(source.stream->fd(), target.get(), cut);
-            switch (result.end) {
-            case CopyEnd::Done:
-                if (const int error = target.close(); error != 0)
-                    stop.message = fileError("write", path, error);
-                break;
-            case CopyEnd::Stopped: stop.stopped = true; break;
-            case CopyEnd::WriteFailed: stop.message = fileError("write", path, result.error); break;
-            case CopyEnd::ReadFailed: stop.message = fileError("read", plan_.sourcePath, result.error); break;
-            case CopyEnd::SourceEnded: stop.message = sourceChanged(plan_.sourcePath); break;
-            }
+        const CopyResult result = copyTrack(source.stream->fd(), target.get(), cut);
+        switch (result.end) {
+        case CopyEnd::Done:
+            if (const int error = target.close(); error != 0)
+                stop.message = fileError("write", path, error);
+            else if (::renameat(folder_.fd(), partial.c_str(), folder_.fd(), name.c_str()) != 0)
+                stop.message = fileError("write", path, errno);
+            break;
+        case CopyEnd::Stopped: stop.stopped = true; break;
+        case CopyEnd::WriteFailed: stop.message = fileError("write", path, result.error); break;
+        case CopyEnd::ReadFailed: stop.message = fileError("read", plan_.sourcePath, result.error); break;
+        case CopyEnd::SourceEnded: stop.message = sourceChanged(plan_.sourcePath); break;
         }
         if (stop.any())
-            ::unlink(path.c_str()); // never leave a half-written track behind
+            ::unlinkat(folder_.fd(), partial.c_str(), 0); // never leave a half-written track behind
         return stop;
     }
 
@@ -220,6 +317,7 @@ private:
     }
 
     const CutPlan& plan_;
+    OutputFolder& folder_;
     const GenerationObserver& observer_;
     TrackCopier copier_;
 };
@@ -255,19 +353,52 @@ std::vector<ProgressStep> progressSteps(int64_t byteCount)
     return steps;
 }
 
+std::string existingTracksText(const std::vector<std::string>& names, const std::string& folder)
+{
+    constexpr size_t kListed = 10;
+    std::string text = std::to_string(names.size()) +
+                       (names.size() == 1 ? " track file already exists in " : " track files already exist in ") +
+                       folderName(folder) + ": ";
+    for (size_t i = 0; i < names.size() && i < kListed; ++i)
+        text += (i > 0 ? ", " : "") + names[i];
+    text += names.size() > kListed ? ", ...." : ".";
+    return text;
+}
+
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer)
 {
+    std::vector<std::string> names;
     std::vector<std::string> paths;
+    names.reserve(plan.tracks.size());
     paths.reserve(plan.tracks.size());
-    for (const TrackCut& cut : plan.tracks)
+    for (const TrackCut& cut : plan.tracks) {
+        names.push_back(cut.fileName);
         paths.push_back(folder + cut.fileName);
+    }
 
     GenerationResult result;
-    if (Stop stop = refuseSourceAsTrack(plan, paths); stop.any()) {
-        result.message = stop.message;
+    const auto fail = [&result](Stop stop) {
+        result.stopped = stop.stopped;
+        result.message = std::move(stop.message);
+        return result;
+    };
+    if (paths.empty())
+        return result;
+    OutputFolder output;
+    if (Stop stop = output.open(folder, paths.front()); stop.any())
+        return fail(stop);
+    output.removeLeftovers();
+    if (Stop stop = refuseSourceAsTrack(plan, paths); stop.any())
+        return fail(stop);
+    std::vector<std::string> existing;
+    if (Stop stop = findExisting(output.fd(), names, paths, existing); stop.any())
+        return fail(stop);
+    if (!existing.empty() && !(observer.replaceExisting && observer.replaceExisting(existing))) {
+        result.existing = std::move(existing);
         return result;
     }
-    Writer writer(plan, observer);
+
+    Writer writer(plan, output, observer);
     for (size_t k = 0; k < plan.tracks.size(); ++k) {
         if (writer.stopRequested()) {
             result.stopped = true;
@@ -275,12 +406,8 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         }
         if (observer.trackStarted)
             observer.trackStarted(static_cast<int>(k), plan.tracks[k]);
-        const Stop stop = writer.writeTrack(paths[k], plan.tracks[k]);
-        if (stop.any()) {
-            result.stopped = stop.stopped;
-            result.message = stop.message;
-            return result;
-        }
+        if (Stop stop = writer.writeTrack(names[k], paths[k], plan.tracks[k]); stop.any())
+            return fail(stop);
         ++result.tracksWritten;
     }
     return result;

@@ -3,11 +3,20 @@
 // 58-byte header in the source's own format followed by the track's byte
 // range copied unchanged from the source's audio.
 //
-// The source is re-opened for each track and must still read as the WAV that
-// was loaded. A track path that is the source itself (another spelling of its
-// path, a link to it) is refused before anything is written. Any failure
-// stops the generation with one message naming the file and the reason and
-// removes the file being written; a stop removes it too.
+// A track file never half-exists. Each is written to a new hidden file in the
+// output folder (created exclusively, never through a link) and renamed to
+// its name only once it is complete and closed without error; a name that
+// holds a symbolic link is replaced as a name, its target never written. A
+// failure or a stop removes the hidden file; one left by a killed run is
+// removed by the next generation into that folder. One generation at a time
+// writes into a folder: it holds an advisory lock on the folder throughout.
+//
+// Before anything is written: a track name that is the source itself
+// (another spelling of its path, a link to it) or that holds anything but a
+// regular file or a link is refused, and names that already exist are
+// replaced only when the caller agrees. The source is re-opened for each
+// track and must still read as the WAV that was loaded. Any failure stops the
+// generation with one message naming the file and the reason.
 
 #include "core/CutPlan.h"
 
@@ -40,14 +49,26 @@ struct GenerationObserver {
     std::function<void()> pump;
     // Asked before each track and after each pump: true stops the generation.
     std::function<bool()> stopRequested;
+    // Asked once, before anything is written, with the track names that
+    // already exist in the folder: true replaces them. Unset: they stay, and
+    // nothing is written.
+    std::function<bool(const std::vector<std::string>& names)> replaceExisting;
 };
 
 struct GenerationResult {
-    bool stopped = false; // a stop was asked for; the unfinished file is gone
-    std::string message;  // a failure's text, empty otherwise
+    bool stopped = false;              // a stop was asked for; the unfinished file is gone
+    std::string message;               // a failure's text, empty otherwise
+    std::vector<std::string> existing; // names that exist and were not to be replaced
     int tracksWritten = 0;
-    bool ok() const { return !stopped && message.empty(); }
+    bool ok() const { return !stopped && message.empty() && existing.empty(); }
 };
+
+// "N track files already exist in FOLDER: Track000.wav, Track010.wav, ...."
+// (at most ten names), for the question or the refusal.
+std::string existingTracksText(const std::vector<std::string>& names, const std::string& folder);
+
+// The prefix of the hidden files tracks are written to before their rename.
+inline constexpr const char* kPartialPrefix = ".quillstone-partial-";
 
 // folder ends in "/" (or is empty: the working directory).
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder,

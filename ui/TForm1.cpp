@@ -430,6 +430,16 @@ void TForm1::showMessage(std::string_view text, std::string_view title, MessageI
     box.exec();
 }
 
+bool TForm1::askYesNo(std::string_view text, std::string_view title)
+{
+    if (questionSink)
+        return questionSink(std::string(text), std::string(title));
+    // A decision, not a report: the box belongs to the window and waits.
+    QMessageBox box(QMessageBox::Question, qstr(title), qstr(text), QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<std::string> TForm1::askOpenFile()
 {
     if (!openAnswers_.empty()) {

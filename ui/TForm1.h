@@ -51,6 +51,8 @@ public:
 
     // Where message boxes go instead of a QMessageBox; tests record them here.
     std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
+    // Answers questions instead of a QMessageBox when set.
+    std::function<bool(const std::string& text, const std::string& title)> questionSink;
     // Asked instead of the file dialog when set; nothing means "cancelled".
     std::function<std::optional<std::string>()> openFileChooser;
     // The answer the next askOpenFile gives without asking: a file named on the
@@ -90,6 +92,7 @@ public:
     void setTimerEnabled(bool on) override;
     bool timerEnabled() const override;
     void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
+    bool askYesNo(std::string_view text, std::string_view title) override;
     std::optional<std::string> askOpenFile() override;
     void presetOutputFolder(const std::string& folder) override;
     std::string outputFolder() const override;

@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "cli/Split.h"
 #include "core/Messages.h"
+#include "tests/support/WatchedStream.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -162,13 +163,21 @@ TEST_F(Split, ProgressIsOneRefreshedLine)
     EXPECT_EQ(ok.err.find('\n'), std::string::npos);
     EXPECT_TRUE(ok.err.ends_with("\r\x1b[K"));
 
+    // A failure halfway through the second track: the line is cleared before
+    // the message.
     fs::remove(dir / "out" / "Track010.wav");
-    fs::create_symlink("/dev/full", dir / "out" / "Track010.wav");
-    const Outcome failed = split({file, "--break", "3", "--out", dir.folder() + "out/"}, true);
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_TRUE(failed.err.ends_with("\r\x1b[KCan not write the file " + dir.folder() +
-                                     "out/Track010.wav: No space left on device\n"))
-        << failed.err;
+    std::ostringstream out;
+    test::WatchedStream err([&](const std::string& text) {
+        if (text.ends_with("\rTrack010.wav 50%\x1b[K"))
+            fs::resize_file(file, 44 + 3 * kCdBytesPerSecond + 1000);
+    });
+    const int status = cli::runSplitWithProgress(
+        {file, "--break", "3", "--out", dir.folder() + "out/", "--overwrite"}, out, err, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.str().ends_with("\r\x1b[KThe file " + file +
+                                    " has changed since it was loaded: it no longer holds the same audio. "
+                                    "Open it again.\n"))
+        << err.str();
 }
 
 // The built program, with stderr a file rather than a terminal: nothing but

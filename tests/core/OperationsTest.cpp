@@ -211,7 +211,7 @@ TEST(LoadRecording, OpenForgetsBreaksAndReloadKeepsThoseStillListed)
     int headers = 0;
     int seconds = 0;
     LoadObserver observer;
-    observer.headerAccepted = [&] { ++headers; };
+    observer.headerAccepted = [&](const Document&) { ++headers; };
     observer.seconds.after = [&](int32_t) { ++seconds; };
     ASSERT_TRUE(loadRecording(*doc, path, observer).loaded());
     EXPECT_EQ(headers, 1);

@@ -83,8 +83,10 @@ struct Scene {
     }
 };
 
-// Tracks 0 to count-1 are in the folder, whole and right; no other file is.
-void expectWholeTracks(const Scene& sc, const fs::path& folder, int count)
+// Tracks 0 to count-1 are in the folder, whole and right; no other file is,
+// unless hidden partial files are allowed (a folder that turned read-only
+// keeps the one it could not remove, until the next generation there).
+void expectWholeTracks(const Scene& sc, const fs::path& folder, int count, bool partialsAllowed = false)
 {
     int64_t from = 0;
     for (int k = 0; k < count; ++k) {
@@ -94,13 +96,18 @@ void expectWholeTracks(const Scene& sc, const fs::path& folder, int count)
         EXPECT_TRUE(std::equal(file.begin() + kTrackHeaderSize, file.end(), sc.wav.audio().begin() + from));
         from += kTrackBytes[k];
     }
-    const auto files = fs::is_directory(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
+    int files = 0;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (!(partialsAllowed && entry.path().filename().string().starts_with(kPartialPrefix)))
+                ++files;
     EXPECT_EQ(files, count) << "only whole track files are left in " << folder;
 }
 
 // The fault's aftermath: one box naming the file and the reason, the tracks
 // before the failed one whole, the failed one gone, the controls back on.
-void expectStopped(const Scene& sc, const std::string& file, const std::string& reason, int wholeTracks)
+void expectStopped(const Scene& sc, const std::string& file, const std::string& reason, int wholeTracks,
+                   bool partialsAllowed = false)
 {
     ASSERT_EQ(sc.ui.messages.size(), 1u);
     const MemorySurface::Message& m = sc.ui.messages.front();
@@ -113,7 +120,7 @@ void expectStopped(const Scene& sc, const std::string& file, const std::string& 
     EXPECT_TRUE(sc.ui.isEnabled(ControlId::Open1));
     for (const EnableEntry& e : enableSet(EnableSetId::GeneratedSet))
         EXPECT_TRUE(sc.ui.isEnabled(e.control)) << "control " << static_cast<int>(e.control);
-    expectWholeTracks(sc, sc.out, wholeTracks);
+    expectWholeTracks(sc, sc.out, wholeTracks, partialsAllowed);
 }
 
 // With the cause mended, the same window writes every track, and then opens
@@ -165,8 +172,9 @@ std::vector<Fault> faults()
 {
     return {
         {"OutputFolderRemovedAfterItWasChosen", removeOutput, -1, false, 0, std::strerror(ENOENT), 0, recreateOutput},
-        // The first track, already open, is finished and goes with the folder.
-        {"OutputFolderRemovedWhileTheFirstTrackIsWritten", removeOutput, 0, false, 1, std::strerror(ENOENT), 0,
+        // The first track, already open, is finished, but its folder is gone:
+        // it never gets its name.
+        {"OutputFolderRemovedWhileTheFirstTrackIsWritten", removeOutput, 0, false, 0, std::strerror(ENOENT), 0,
          recreateOutput},
         {"OutputFolderReplacedByAFile",
          [](Scene& sc) {
@@ -285,42 +293,34 @@ void enterPrivateMounts()
     reportAndExit();
 }
 
-// The output folder is remounted read-only while the second track is written:
-// that track, already open, is finished; the third cannot be created.
-[[noreturn]] void folderTurnsReadOnly()
+// Anything but a file or a link where a track goes (a named pipe, a folder)
+// is refused before anything is written, and left as it was: it is not ours.
+TEST(NotAFileAsTrack, IsRefusedAndLeftAsItWas)
 {
-    enterPrivateMounts();
-    {
+    const struct {
+        const char* name;
+        int track;
+        std::function<void(const std::string&)> make;
+        bool (*stillThere)(const fs::path&);
+    } cases[] = {
+        {"a named pipe", 1, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"a folder", 2, [](const std::string& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Scene sc;
-        sc.duringTrack(1, [&sc] {
-            if (mount(sc.out.c_str(), sc.out.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                mount(nullptr, sc.out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-                std::cerr << "cannot remount read-only: " << std::strerror(errno) << std::endl;
-                _exit(2);
-            }
-        });
+        c.make(sc.trackPath(c.track));
         sc.generate();
-        expectStopped(sc, sc.trackPath(2), std::strerror(EROFS), 2);
-        umount(sc.out.c_str());
+        ASSERT_EQ(sc.ui.messages.size(), 1u);
+        EXPECT_EQ(sc.ui.messages.front().text,
+                  "Can not write the file " + sc.trackPath(c.track) + ": it is not a regular file.");
+        EXPECT_TRUE(c.stillThere(sc.trackPath(c.track)));
+        EXPECT_FALSE(fs::exists(sc.trackPath(0))) << "nothing is written";
+        fs::remove(sc.trackPath(c.track));
         expectWindowStillWorks(sc);
     }
-    reportAndExit();
-}
-
-// A named pipe where the first track goes has no reader: the track is refused
-// at once rather than waited for, and the pipe, not ours, is left as it was.
-TEST(NamedPipeAsTrack, IsRefusedWithoutWaitingForAReader)
-{
-    Scene sc;
-    ASSERT_EQ(::mkfifo(sc.trackPath(0).c_str(), 0666), 0);
-    sc.generate();
-    ASSERT_EQ(sc.ui.messages.size(), 1u);
-    const std::string& text = sc.ui.messages.front().text;
-    EXPECT_NE(text.find(sc.trackPath(0)), std::string::npos) << text;
-    EXPECT_NE(text.find(std::strerror(ENXIO)), std::string::npos) << text;
-    EXPECT_TRUE(fs::is_fifo(sc.trackPath(0)));
-    fs::remove(sc.trackPath(0));
-    expectWindowStillWorks(sc);
 }
 
 TEST(DiskFull, OnATinyFileSystemStopsTheTrackRemovesItAndTheWindowWorks)
@@ -335,50 +335,88 @@ TEST(DiskFull, AtAFileSizeLimitStopsTheTrackRemovesItAndTheWindowWorks)
     EXPECT_EXIT(diskFillsAtAFileSizeLimit(), testing::ExitedWithCode(0), "checks held");
 }
 
-TEST(ReadOnlyOutput, StopsAtTheNextTrackAndTheWindowWorks)
-{
-    if (!canMountPrivately())
-        GTEST_SKIP() << "this process may not mount file systems of its own";
-    EXPECT_EXIT(folderTurnsReadOnly(), testing::ExitedWithCode(0), "checks held");
-}
-
-// A track name that leads to a device which takes no bytes: that track stops
-// with the device's reason, and the name is gone again.
-TEST(FullDevice, StopsTheTrackAndTheWindowWorks)
+// A symbolic link where a track goes is replaced as a name: what it points
+// to is never opened for writing, be it another file or a device.
+TEST(LinkAsTrack, IsReplacedAndItsTargetKept)
 {
     Scene sc;
-    fs::create_symlink("/dev/full", sc.trackPath(1));
+    const fs::path precious = sc.dir / "precious.txt";
+    writeFile(precious, {'k', 'e', 'e', 'p'});
+    fs::create_symlink(precious, sc.trackPath(1));
+    fs::create_symlink("/dev/full", sc.trackPath(2));
     sc.generate();
-    expectStopped(sc, sc.trackPath(1), std::strerror(ENOSPC), 1);
-    expectWindowStillWorks(sc);
+    ASSERT_TRUE(sc.ui.messages.empty()) << sc.ui.messages.front().text;
+    EXPECT_EQ(readFile(precious), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::is_symlink(sc.trackPath(1)));
+    EXPECT_FALSE(fs::is_symlink(sc.trackPath(2)));
+    expectWholeTracks(sc, sc.out, 3);
 }
 
-// Root writes into a folder whatever its mode says, but not into an immutable
-// one; others are held back by the mode.
+// A folder that takes no new names: immutable for root (who writes into a
+// folder whatever its mode says), without write permission for others.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {}
+    ~ReadOnlyFolder() { undo(); }
+    // False when this file system cannot do it.
+    bool make()
+    {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            made_ = true;
+            return true;
+        }
+        fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        const int immutable = FS_IMMUTABLE_FL;
+        made_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 && ::ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+        return made_;
+    }
+    void undo()
+    {
+        if (made_ && fd_ >= 0)
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        else if (made_)
+            fs::permissions(folder_, fs::perms::owner_all);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        made_ = false;
+    }
+    static int error() { return geteuid() == 0 ? EPERM : EACCES; }
+
+private:
+    fs::path folder_;
+    int fd_ = -1;
+    int flags_ = 0;
+    bool made_ = false;
+};
+
 TEST(ReadOnlyOutput, ChosenThatWayStopsAtTheFirstTrackAndTheWindowWorks)
 {
     Scene sc;
-    int fd = -1;
-    int flags = 0;
-    if (geteuid() == 0) {
-        fd = ::open(sc.out.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(fd, 0);
-        const int immutable = FS_IMMUTABLE_FL;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || ::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
-            ::close(fd);
-            GTEST_SKIP() << "this file system cannot make a folder immutable: " << std::strerror(errno);
-        }
-    } else {
-        fs::permissions(sc.out, fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    ReadOnlyFolder readOnly(sc.out);
+    if (!readOnly.make())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for root";
     sc.generate();
-    if (fd >= 0) {
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        ::close(fd);
-    } else {
-        fs::permissions(sc.out, fs::perms::owner_all);
-    }
-    expectStopped(sc, sc.trackPath(0), std::strerror(geteuid() == 0 ? EPERM : EACCES), 0);
+    readOnly.undo();
+    expectStopped(sc, sc.trackPath(0), std::strerror(ReadOnlyFolder::error()), 0);
+    expectWindowStillWorks(sc);
+}
+
+// The folder turns read-only while the second track is written: that track
+// is finished but cannot take its name, and its partial file cannot be
+// removed until the folder is writable again; the next generation removes it.
+TEST(ReadOnlyOutput, TurningSoStopsTheTrackAndTheNextGenerationCleansUp)
+{
+    Scene sc;
+    ReadOnlyFolder readOnly(sc.out);
+    bool made = true;
+    sc.duringTrack(1, [&] { made = readOnly.make(); });
+    sc.generate();
+    readOnly.undo();
+    if (!made)
+        GTEST_SKIP() << "this file system cannot make a folder read-only for root";
+    expectStopped(sc, sc.trackPath(1), std::strerror(ReadOnlyFolder::error()), 1, true);
     expectWindowStillWorks(sc);
 }
 

@@ -64,6 +64,14 @@ public:
         window->messageSink = [this](const std::string& text, const std::string& title, MessageIcon icon) {
             messages.push_back({text, title, icon});
         };
+        window->questionSink = [this](const std::string& text, const std::string&) {
+            questions.push_back(text);
+            if (questionAnswers.empty())
+                return true;
+            const bool answer = questionAnswers.front();
+            questionAnswers.pop_front();
+            return answer;
+        };
         window->openFileChooser = [this]() -> std::optional<std::string> {
             ++chooserCalls;
             if (answers.empty())
@@ -129,6 +137,9 @@ public:
     std::unique_ptr<ui::TForm1> window;
     std::vector<Shown> messages;
     std::deque<std::optional<std::string>> answers;
+    // Answers for the window's questions, in order; none left answers "Yes".
+    std::deque<bool> questionAnswers;
+    std::vector<std::string> questions;
     int chooserCalls = 0;
 };
 
