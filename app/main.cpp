@@ -10,10 +10,45 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP (a logout) close the window as its close box
+// does: a generation under way stops at its next block and removes its
+// unfinished track first. The handler only writes to a pipe; the window's
+// thread reads it.
+int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void noteStopSignal(int signal)
+{
+    g_signal = signal;
+    const char byte = 1;
+    (void)!::write(g_signalPipe[1], &byte, 1);
+}
+
+bool catchStopSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,6 +71,16 @@ int main(int argc, char** argv)
     try {
         qs::PlatformMciChannel channel;
         qs::ui::TForm1 window(channel);
+        std::unique_ptr<QSocketNotifier> stopSignals;
+        if (catchStopSignals()) {
+            stopSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(stopSignals.get(), &QSocketNotifier::activated, &window, [&window] {
+                char bytes[16];
+                while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+                }
+                window.close();
+            });
+        }
         window.show();
         const QStringList files = options.positionalArguments();
         if (!files.isEmpty()) {
@@ -44,6 +89,8 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &window, [&window] { window.Open1->trigger(); });
         }
         QApplication::exec();
+        if (g_signal != 0)
+            return 128 + g_signal; // as if the signal had ended the program
     } catch (const std::exception& e) {
         // Only what escaped every handler's own guard lands here: the window is
         // gone, so say so and end with a failure status.

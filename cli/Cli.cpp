@@ -43,8 +43,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 {
     const int status = dispatch(args, out, err);
     // What was printed must have arrived: output cut short by a full disk or
-    // a closed pipe is a failure, never an exit 0.
-    errno = 0;
+    // a closed pipe is a failure, never an exit 0. errno is the failed
+    // write's, whether it failed now or when the text went out.
     out.flush();
     if (!out) {
         const int error = errno;

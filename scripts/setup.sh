@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev            # tests and benchmarks
   fonts-liberation fonts-ipafont-gothic    # the window's fonts
   sox time                                 # the benchmarks' recordings and their memory figures
+  strace                                   # read errors injected into a load (tests/cli)
   clang libclang-rt-14-dev                 # the libFuzzer target
 )
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -168,6 +169,22 @@ TEST_F(PlayCli, UsageErrors)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind("quillstone-cli: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// A low rate must not stretch the end of a playback: the position is printed
+// once a tick (500 ms), so a 2 s recording that ends on time prints at most
+// four positions and the closing one.
+TEST_F(PlayCli, EndsWithinATickOfTheAudiosEndAtAnyRate)
+{
+    for (const int rate : {256, 8000}) {
+        SCOPED_TRACE(rate);
+        const std::string path = write("low.wav", WavBuilder({1, 1, rate, 16, false}).tone(2.0, 0.5, 50.0));
+        const Outcome r = play({path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto lines = std::count(r.out.begin(), r.out.end(), '\n');
+        EXPECT_GE(lines, 3) << r.out;
+        EXPECT_LE(lines, 6) << r.out;
     }
 }
 

@@ -263,6 +263,9 @@ const Layout kLayouts[] = {
     {"Pcm64Bits", 1, 1, 44100, 8, 64, -1, false},
     {"Float16Bits", 3, 1, 44100, 2, 16, -1, false},
     {"Float24Bits", 3, 1, 44100, 3, 24, -1, false},
+    // rate x blockAlign goes into a track's 32-bit byte-rate field.
+    {"ByteRateJustUnderTwoToThe32", 3, 64, 8388607, 512, 64, -1, true},
+    {"ByteRateOfTwoToThe32", 3, 64, 8388608, 512, 64, -1, false},
 };
 
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }

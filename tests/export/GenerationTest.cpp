@@ -433,5 +433,39 @@ TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
     }
 }
 
+// Track files already in the folder: the window asks once, before anything
+// is written. "No" leaves them as they were; "Yes" replaces every one.
+TEST(ExistingTracks, AreReplacedOnlyAfterTheWindowAsks)
+{
+    TempDir dir;
+    WavBuilder wav;
+    wav.tone(3.5);
+    const std::string source = writeWav(dir, "source.wav", wav);
+    fs::create_directory(dir / "out");
+    const std::string folder = dir.folder() + "out/";
+    Desk c;
+    c.open(source);
+    c.breakAt(2);
+    writeFile(dir / "out" / "Track010.wav", {'o', 'l', 'd'});
+
+    c.ui.yesNoAnswers = {false};
+    c.generateInto(folder);
+    ASSERT_EQ(c.ui.questions.size(), 1u);
+    EXPECT_EQ(c.ui.questions[0], "Generate Files: 1 track file already exists in " + dir.folder() +
+                                     "out: Track010.wav. Replace them?");
+    EXPECT_TRUE(c.ui.messages.empty());
+    EXPECT_FALSE(fs::exists(dir / "out" / "Track000.wav")) << "No writes nothing";
+    EXPECT_EQ(readFile(dir / "out" / "Track010.wav"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_NE(c.ui.labelText(LabelId::Label11), "Done");
+    for (const EnableEntry& e : enableSet(EnableSetId::GeneratedSet))
+        EXPECT_TRUE(c.ui.isEnabled(e.control)) << static_cast<int>(e.control);
+
+    c.ui.yesNoAnswers = {true};
+    c.generateInto(folder);
+    EXPECT_EQ(c.ui.questions.size(), 2u);
+    EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_EQ(readFile(dir / "out" / "Track010.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond * 3 / 2));
+}
+
 } // namespace
 } // namespace qs::test

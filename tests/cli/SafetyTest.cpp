@@ -1,0 +1,273 @@
+// quillstone-cli when things go wrong around it: signals in the middle of a
+// split, two splits into one folder, links and old tracks where tracks go,
+// a source that cannot be read, and output that cannot be written. Every
+// case ends with only whole, byte-exact tracks under their names, or with
+// nothing written, and never with a silent exit 0.
+
+#include "cli/Cli.h"
+#include "cli/Split.h"
+#include "export/Generation.h"
+#include "tests/support/WatchedStream.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::WavBuilder;
+
+constexpr const char* kTracks[] = {"Track000.wav", "Track010.wav", "Track020.wav"};
+
+// Every file in a folder with its bytes.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> contents(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files.emplace_back(e.path().filename().string(),
+                           fs::is_regular_file(e.symlink_status()) ? test::readFile(e.path()) : std::vector<uint8_t>{});
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int partialsIn(const fs::path& folder)
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().starts_with(kPartialPrefix) ? 1 : 0;
+    return n;
+}
+
+// 5.5 s of CD audio cut at 2 and 4: three tracks. The reference folder holds
+// the tracks as a split that nothing disturbed writes them.
+class Safety : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WavBuilder().tone(5.5, 0.4, 330).write(dir / "rec.wav");
+        file = (dir / "rec.wav").string();
+        fs::create_directory(out);
+        std::ostringstream o, e;
+        ASSERT_EQ(cli::runSplitWithProgress(args(dir / "reference"), o, e, false), 0) << e.str();
+    }
+    std::vector<std::string> args(const fs::path& folder, bool overwrite = false) const
+    {
+        std::vector<std::string> a = {file, "--break", "2", "--break", "4", "--out", folder.string()};
+        if (overwrite)
+            a.push_back("--overwrite");
+        return a;
+    }
+    // The first `count` tracks are in `out`, equal to the reference; no other file is.
+    void expectWholeTracks(int count, int partials = 0)
+    {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(kTracks[k]);
+            if (k < count)
+                EXPECT_EQ(test::readFile(out / kTracks[k]), test::readFile(dir / "reference" / kTracks[k]));
+            else
+                EXPECT_FALSE(fs::exists(fs::symlink_status(out / kTracks[k])));
+        }
+        EXPECT_EQ(partialsIn(out), partials);
+        EXPECT_EQ(static_cast<int>(contents(out).size()), count + partials);
+    }
+    // Runs split in a child whose progress line, on reaching `moment`, runs
+    // `act` (which may signal the child itself); its wait status.
+    int splitInChild(const std::string& moment, const std::function<void()>& act, bool overwrite = false)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::ostringstream o;
+            bool acted = false;
+            test::WatchedStream e([&](const std::string& text) {
+                if (!acted && text.ends_with("\r" + moment + "\x1b[K")) {
+                    acted = true;
+                    act();
+                }
+            });
+            _exit(cli::runSplitWithProgress(args(out, overwrite), o, e, true));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+
+    TempDir dir;
+    std::string file;
+    fs::path out = dir / "out";
+};
+
+// A signal at several points of a split: the handled ones end it with the
+// usual status after the unfinished track is removed; SIGKILL leaves a hidden
+// partial file that is never taken for a track and goes with the next split.
+TEST_F(Safety, ASignalLeavesOnlyWholeTracks)
+{
+    const struct {
+        int signal;
+        const char* moment;
+        int wholeTracks;
+    } cases[] = {
+        {SIGINT, "Track000.wav 30%", 0}, {SIGINT, "Track010.wav 1%", 1},   {SIGTERM, "Track010.wav 60%", 1},
+        {SIGHUP, "Track020.wav 99%", 2}, {SIGKILL, "Track000.wav 50%", 0}, {SIGKILL, "Track020.wav 10%", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " at " + c.moment);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        const int status = splitInChild(c.moment, [&] { ::raise(c.signal); });
+        if (c.signal == SIGKILL) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            expectWholeTracks(c.wholeTracks, 1);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+            expectWholeTracks(c.wholeTracks);
+        }
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runSplitWithProgress(args(out, true), o, e, false), 0) << e.str();
+        expectWholeTracks(3);
+    }
+}
+
+TEST_F(Safety, TheSignalsMessageIsOneLine)
+{
+    const int status = splitInChild("Track010.wav 20%", [] { ::raise(SIGTERM); });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    // In-process, to read the line itself.
+    std::ostringstream o;
+    test::WatchedStream e([](const std::string& text) {
+        if (text.ends_with("\rTrack000.wav 40%\x1b[K"))
+            ::raise(SIGINT);
+    });
+    fs::remove_all(out);
+    EXPECT_EQ(cli::runSplitWithProgress(args(out), o, e, true), 130);
+    EXPECT_TRUE(e.str().ends_with(
+        "\r\x1b[Kquillstone-cli: stopped by SIGINT: the unfinished track was removed, the finished ones stay\n"))
+        << e.str();
+    EXPECT_EQ(o.str(), "");
+}
+
+// Two splits into one folder: the second is refused at once and writes
+// nothing; the first finishes whole.
+TEST_F(Safety, ASecondSplitIntoTheSameFolderIsRefused)
+{
+    int inMiddle[2], goOn[2];
+    ASSERT_EQ(pipe(inMiddle), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ostringstream o;
+        bool paused = false;
+        test::WatchedStream e([&](const std::string& text) {
+            if (!paused && text.ends_with("\rTrack010.wav 50%\x1b[K")) {
+                paused = true;
+                char c = 1;
+                (void)!write(inMiddle[1], &c, 1);
+                (void)!read(goOn[0], &c, 1);
+            }
+        });
+        _exit(cli::runSplitWithProgress(args(out), o, e, true));
+    }
+    char c = 0;
+    ASSERT_EQ(read(inMiddle[0], &c, 1), 1);
+    const auto before = contents(out);
+    std::ostringstream o, e;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out, true), o, e, false), 1);
+    EXPECT_EQ(e.str(), "Another generation is writing into " + out.string() + ".\n");
+    EXPECT_EQ(o.str(), "");
+    EXPECT_EQ(contents(out), before) << "the refused split wrote nothing";
+    ASSERT_EQ(write(goOn[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectWholeTracks(3);
+}
+
+// Old files and links where tracks go: replaced only with --overwrite, a link
+// as a name (its target untouched), and never anything else.
+TEST_F(Safety, ExistingNamesAreReplacedOnlyWhenAsked)
+{
+    const fs::path precious = dir / "precious.txt";
+    test::writeFile(precious, {'m', 'i', 'n', 'e'});
+    test::writeFile(out / kTracks[0], {'o', 'l', 'd'});
+    fs::create_symlink(precious, out / kTracks[2]);
+    const auto before = contents(out);
+
+    std::ostringstream o1, e1;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out), o1, e1, false), 1);
+    EXPECT_EQ(e1.str(), "2 track files already exist in " + out.string() +
+                            ": Track000.wav, Track020.wav. Give --overwrite to replace them.\n");
+    EXPECT_EQ(o1.str(), "");
+    EXPECT_EQ(contents(out), before);
+
+    std::ostringstream o2, e2;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out, true), o2, e2, false), 0) << e2.str();
+    expectWholeTracks(3);
+    EXPECT_FALSE(fs::is_symlink(out / kTracks[2]));
+    EXPECT_EQ(test::readFile(precious), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+// A read that fails while the recording loads refuses it with the reason,
+// never marks seconds silent from missing bytes, and never calls the file
+// "not WAV". strace puts an EIO on the source's reads from the nth on.
+TEST_F(Safety, AReadErrorWhileLoadingRefusesTheFile)
+{
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    WavBuilder().tone(2.0).silence(18.0).write(dir / "long.wav");
+    const std::string path = (dir / "long.wav").string();
+    for (const char* when : {"1+", "3+"}) {
+        SCOPED_TRACE(std::string("EIO from read ") + when);
+        for (const char* command : {"scan", "info"}) {
+            const std::string err = (dir / "err.txt").string();
+            const std::string cmd = std::string("strace -o /dev/null -P '") + path +
+                                    "' -e inject=pread64:error=EIO:when=" + when + " " + QS_CLI_BINARY + " " +
+                                    command + " '" + path + "' >/dev/null 2>'" + err + "'";
+            const int status = std::system(cmd.c_str());
+            const auto bytes = test::readFile(err);
+            const std::string text(bytes.begin(), bytes.end());
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+            EXPECT_EQ(text, "Can not read the file " + path + ": Input/output error\n");
+        }
+    }
+}
+
+// Output that cannot be written is a failure of every command.
+TEST_F(Safety, OutputThatCannotBeWrittenEndsWithStatusOne)
+{
+    const std::string cases[] = {
+        "info '" + file + "'",
+        "scan '" + file + "'",
+        "split '" + file + "' --break 2 --dry-run",
+        "split '" + file + "' --break 2 --out '" + dir.folder() + "full-case'",
+        "play '" + file + "' --from 4",
+    };
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        const std::string err = (dir / "err.txt").string();
+        const std::string cmd =
+            std::string("SDL_AUDIODRIVER=dummy ") + QS_CLI_BINARY + " " + args + " >/dev/full 2>'" + err + "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const auto bytes = test::readFile(err);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  "quillstone-cli: the output could not be written: No space left on device\n");
+    }
+}
+
+} // namespace
+} // namespace qs
