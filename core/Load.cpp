@@ -9,6 +9,8 @@
 #include "core/Recording.h"
 #include "core/Tracks.h"
 
+#include <array>
+
 namespace qs {
 
 namespace {
@@ -35,6 +37,38 @@ void fillSecondGrid(Session& s)
 
 } // namespace
 
+namespace {
+
+// What an Open changes before it knows whether the file loads: put back
+// whole when it is refused, so that the recording on screen stays the loaded
+// one in every respect (or the window stays as at start-up).
+struct OpenUndo {
+    explicit OpenUndo(const Session& s)
+        : sourcePath(s.doc.sourcePath), sourceFolder(s.doc.sourceFolder), outputFolder(s.ui.outputFolder()),
+          label15(s.ui.labelText(LabelId::Label15)), keepBreaks(s.doc.keepBreaksOnLoad)
+    {
+        for (int i = 0; i < kControlCount; ++i)
+            enabled[static_cast<size_t>(i)] = s.ui.isEnabled(static_cast<ControlId>(i));
+    }
+    void restore(Session& s) const
+    {
+        s.doc.sourcePath = sourcePath;
+        s.doc.sourceFolder = sourceFolder;
+        s.doc.keepBreaksOnLoad = keepBreaks;
+        s.ui.presetOutputFolder(outputFolder);
+        s.ui.setLabelText(LabelId::Label15, label15);
+        for (int i = 0; i < kControlCount; ++i)
+            if (static_cast<ControlId>(i) != ControlId::Form1)
+                s.ui.setEnabled(static_cast<ControlId>(i), enabled[static_cast<size_t>(i)]);
+    }
+
+    std::string sourcePath, sourceFolder, outputFolder, label15;
+    int32_t keepBreaks;
+    std::array<bool, kControlCount> enabled{};
+};
+
+} // namespace
+
 void Open1Click(Session& s)
 {
     if (s.loading || s.generating)
@@ -42,6 +76,7 @@ void Open1Click(Session& s)
     const std::optional<std::string> path = s.ui.askOpenFile();
     if (!path)
         return;
+    const OpenUndo undo(s);
     Document& doc = s.doc;
     doc.sourcePath = *path;
     doc.sourceFolder = folderOf(doc.sourcePath);
@@ -49,7 +84,10 @@ void Open1Click(Session& s)
     s.ui.setLabelText(LabelId::Label15, s.ui.outputFolder());
     doc.keepBreaksOnLoad = 0;
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
-    loadSourceFile(s, doc.sourcePath);
+    if (!loadSourceFile(s, doc.sourcePath)) {
+        undo.restore(s);
+        return;
+    }
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/GridView.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,7 +32,9 @@ GridView::GridView(bool rowSelect, QWidget* parent) : QTableView(parent), model_
     setModel(model_);
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
-    setSelectionMode(rowSelect ? SingleSelection : NoSelection);
+    // Both grids show their current row highlighted; only the seconds grid
+    // treats a click on the current row as a new selection.
+    setSelectionMode(SingleSelection);
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -85,9 +88,8 @@ void GridView::showCurrent()
     }
     const QModelIndex at = model_->index(current_, 1);
     selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-    if (rowSelect_)
-        selectionModel()->select(QItemSelection(at, model_->index(current_, GridData::kColumns - 1)),
-                                 QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(QItemSelection(at, model_->index(current_, GridData::kColumns - 1)),
+                             QItemSelectionModel::ClearAndSelect);
 }
 
 bool GridView::setCurrentRow(int row)
@@ -115,6 +117,45 @@ void GridView::selectRowQuietly(int row)
     current_ = row;
     showCurrent();
     setAutoScroll(scrolls);
+}
+
+int GridView::rowsPerPage() const
+{
+    return std::max(1, viewport()->height() / kRowHeight - 1);
+}
+
+void GridView::keyPressEvent(QKeyEvent* e)
+{
+    const int last = model_->rowCount() - 1;
+    int row = current_;
+    switch (e->key()) {
+    case Qt::Key_Up: row -= 1; break;
+    case Qt::Key_Down: row += 1; break;
+    case Qt::Key_PageUp: row -= rowsPerPage(); break;
+    case Qt::Key_PageDown: row += rowsPerPage(); break;
+    case Qt::Key_Home: row = 1; break;
+    case Qt::Key_End: row = last; break;
+    default:
+        // Left, Right and the rest never move the cursor into the fixed
+        // column or off the current row: the highlight stays where it is.
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (last < 1)
+        return;
+    row = std::clamp(row, 1, last);
+    const bool changed = row != current_;
+    current_ = row;
+    {
+        FlagScope quiet(quiet_, true);
+        showCurrent();
+    }
+    scrollTo(model_->index(row, 1));
+    if (changed) {
+        ++selections_;
+        emit userSelected();
+    }
 }
 
 void GridView::onCurrentChanged(const QModelIndex& current)

@@ -1,6 +1,6 @@
 #pragma once
 // A string grid: fixed heading row and fixed first column, fixed row heights,
-// whole-row selection or none. The heading row (model row 0) is shown as the
+// the current row always highlighted as a whole. The heading row (model row 0) is shown as the
 // view's horizontal header and hidden among the data rows, so it never scrolls
 // away and can never be selected.
 //
@@ -50,10 +50,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Up, Down, Page Up, Page Down, Home and End move the current row, which
+    // always stays highlighted and in view; other keys are left to the window.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void onCurrentChanged(const QModelIndex& current);
     void showCurrent();
+    int rowsPerPage() const;
 
     GridModel* model_;
     bool rowSelect_;

@@ -11,6 +11,10 @@
 #include "ui/TForm5.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -32,7 +36,58 @@ constexpr int kClientWidth = 544;
 constexpr int kClientHeight = 523;
 
 QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// One entry of Help > "Keyboard Shortcuts".
+struct ShortcutHelp {
+    const char* keys;
+    const char* what;
+};
+constexpr ShortcutHelp kShortcutHelp[] = {
+    {"Ctrl+O", "File > Open..."},
+    {"Ctrl+R", "Re-load"},
+    {"Ctrl+D", "Change Dir..."},
+    {"Ctrl+G", "Generate Files"},
+    {"Ctrl+Q", "Exit"},
+    {"F1", "About Quillstone"},
+    {"In the seconds list:", ""},
+    {"Up, Down, Page Up, Page Down, Home, End", "select a second"},
+    {"B", "Break: set or remove the break point on the selected second"},
+    {"Space", "Play from the selected second, or Stop while playing"},
+    {"Shift+Space", "Play to break"},
+    {"[ and ]", "P and N: the previous and the next break point"},
+    {"Left, Right", "move the selected second's offset by 10 ms"},
+    {"Shift+Left, Shift+Right", "move it by 100 ms"},
+    {"0", "Clear Offset"},
+    {"Anywhere:", ""},
+    {"Tab, Shift+Tab", "move between the controls"},
+    {"Enter, Space", "press the focused button"},
+};
 } // namespace
+
+int readableTickInterval(int range, int widthPx)
+{
+    // Ticks at least 4 px apart, on a round step (1, 2, 5, 10, 20, 50, ...).
+    constexpr int kMinSpacing = 4;
+    const int most = std::max(1, widthPx / kMinSpacing);
+    for (int step = 1;; step *= 10)
+        for (const int m : {1, 2, 5})
+            if (range / (step * m) <= most)
+                return step * m;
+}
+
+std::string shortcutsText()
+{
+    std::string text;
+    for (const ShortcutHelp& h : kShortcutHelp) {
+        text += h.keys;
+        if (*h.what != '\0') {
+            text += "\t";
+            text += h.what;
+        }
+        text += '\n';
+    }
+    return text;
+}
 
 TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), controller_(session_, channel)
 {
@@ -42,7 +97,7 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     buildMenus();
     buildControls();
     form3_ = std::make_unique<TForm3>(*this, *this);
-    form5_ = std::make_unique<TForm5>(*this);
+    form5_ = std::make_unique<TForm5>(*this, *this);
     bindHandlers();
 
     FormCreate(session_);
@@ -55,6 +110,8 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
 
     move(195, 165);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The size is fixed: a maximise button would do nothing.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
 
 TForm1::~TForm1()
@@ -67,16 +124,25 @@ TForm1::~TForm1()
 
 void TForm1::buildMenus()
 {
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    const auto entry = [](QMenu* menu, const char* name, const char* caption, QKeySequence keys) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromUtf8(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    Open1 = File1->addAction(QStringLiteral("Open"));
-    Open1->setObjectName(QStringLiteral("Open1"));
-    Exit1 = File1->addAction(QStringLiteral("Exit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Open1 = entry(File1, "Open1", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    ReloadEntry = entry(File1, "ReloadEntry", "&Re-load", QKeySequence(Qt::CTRL | Qt::Key_R));
+    ChangeDirEntry = entry(File1, "ChangeDirEntry", "Change &Dir...", QKeySequence(Qt::CTRL | Qt::Key_D));
+    GenerateEntry = entry(File1, "GenerateEntry", "&Generate Files", QKeySequence(Qt::CTRL | Qt::Key_G));
+    File1->addSeparator();
+    Exit1 = entry(File1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    AboutQuillstone1 = Help1->addAction(QStringLiteral("About Quillstone"));
-    AboutQuillstone1->setObjectName(QStringLiteral("AboutQuillstone1"));
+    ShortcutsEntry = entry(Help1, "ShortcutsEntry", "&Keyboard Shortcuts", QKeySequence());
+    AboutQuillstone1 = entry(Help1, "AboutQuillstone1", "&About Quillstone", QKeySequence(Qt::Key_F1));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -109,14 +175,14 @@ void TForm1::buildControls()
         l->adjustSize();
         l->lower();
     };
-    auto slider = [client](QSlider*& s, const char* name, QRect at, int min, int max, int page, int tick) {
+    auto slider = [client](QSlider*& s, const char* name, QRect at, int min, int max, int page) {
         s = new QSlider(Qt::Horizontal, client);
         s->setObjectName(QString::fromUtf8(name));
         s->setGeometry(at);
         s->setRange(min, max);
         s->setPageStep(page);
         s->setTickPosition(QSlider::TicksBelow);
-        s->setTickInterval(tick);
+        s->setTickInterval(readableTickInterval(max - min, at.width()));
     };
     const QFont narrow = arialNarrow(12);
     const QFont plain = arial(12);
@@ -124,8 +190,9 @@ void TForm1::buildControls()
 
     // In the window's member order.
     label(Label1, "Label1", "Zero Level", {16, 88}, plain);
-    label(Label2, "Label2", "Label2", {231, 86}, plain);
-    slider(TrackBar1, "TrackBar1", {80, 80, 153, 33}, 0, 100, 1, 10);
+    // Clear of the slider's right end (233), before "Re-load" (272).
+    label(Label2, "Label2", "Label2", {237, 86}, plain);
+    slider(TrackBar1, "TrackBar1", {80, 80, 153, 33}, 0, 2000, 20);
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(136, 24, 169, 9);
@@ -149,7 +216,7 @@ void TForm1::buildControls()
     StringGrid1->setColumnWidths({50, 21, 50, 19});
     StringGrid1->setPopupMenu(PopupMenu1);
     button(Button4, "Button4", "Re-load", {272, 80, 73, 25}, narrow);
-    slider(TrackBar2, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10, 1);
+    slider(TrackBar2, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10);
     label(Label12, "Label12", "00:00:00", {440, 8}, arial(19, false, true));
     button(Button5, "Button5", "Clear Offset", {272, 128, 73, 25}, plain);
     StringGrid2 = new GridView(false, client);
@@ -207,6 +274,106 @@ void TForm1::bindHandlers()
             [this] { guarded([this] { controller_.StringGrid1DblClick(); }); });
 
     connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { controller_.Timer1Timer(); }); });
+
+    // Menu entries that stand for a button: they press it, so they do exactly
+    // what it does, and nothing while it is disabled (shown greyed with it).
+    const std::pair<QAction*, QPushButton*> mirrors[] = {
+        {ReloadEntry, Button4}, {ChangeDirEntry, Button9}, {GenerateEntry, Button3}};
+    for (const auto& [action, button] : mirrors) {
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        action->setEnabled(button->isEnabled());
+        button->installEventFilter(this);
+        mirroredBy_[button] = action;
+    }
+    connect(ShortcutsEntry, &QAction::triggered, this, [this] { guarded([this] { showShortcuts(); }); });
+
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10})
+        b->installEventFilter(this);
+    StringGrid1->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        if (auto it = mirroredBy_.find(watched); it != mirroredBy_.end())
+            it->second->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    if (watched == StringGrid1)
+        return secondsGridKey(key);
+    return false;
+}
+
+bool TForm1::secondsGridKey(QKeyEvent* key)
+{
+    const bool shift = key->modifiers() == Qt::ShiftModifier;
+    if (key->modifiers() != Qt::NoModifier && !shift)
+        return false;
+    // Each key presses its control, so it does nothing while that is disabled.
+    const auto nudge = [this](int ms) {
+        if (TrackBar2->isEnabled())
+            TrackBar2->setValue(TrackBar2->value() + ms);
+    };
+    switch (key->key()) {
+    case Qt::Key_B:
+        if (shift)
+            return false;
+        Button10->click();
+        return true;
+    case Qt::Key_Space:
+        if (shift)
+            Button6->click();
+        else if (Button2->isEnabled())
+            Button2->click(); // playing: Space stops
+        else
+            Button1->click();
+        return true;
+    case Qt::Key_BracketLeft:
+        Button7->click();
+        return true;
+    case Qt::Key_BracketRight:
+        Button8->click();
+        return true;
+    case Qt::Key_Left:
+        nudge(shift ? -100 : -10);
+        return true;
+    case Qt::Key_Right:
+        nudge(shift ? 100 : 10);
+        return true;
+    case Qt::Key_0:
+        if (shift)
+            return false;
+        Button5->click();
+        return true;
+    default: return false;
+    }
+}
+
+void TForm1::showShortcuts()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard Shortcuts"), QString(), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ShortcutsBox"));
+    QString rows;
+    for (const QString& line : qstr(shortcutsText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        rows += cells.size() > 1 ? QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                                       .arg(cells[0].toHtmlEscaped(), cells[1].toHtmlEscaped())
+                                 : QStringLiteral("<tr><td colspan=2><br><i>%1</i></td></tr>").arg(cells[0].toHtmlEscaped());
+    }
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<table cellspacing=4>%1</table>").arg(rows));
+    box.exec();
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
@@ -238,6 +405,10 @@ void TForm1::closeEvent(QCloseEvent* e)
     Timer1.stop();
     form3_->hide();
     form5_->hide();
+    // Boxes still open would keep the program running without its window;
+    // the handlers waiting on them resume and find the playback closed.
+    for (QMessageBox* box : openBoxes_)
+        box->done(QMessageBox::Ok);
     e->accept();
 }
 
@@ -308,6 +479,9 @@ void TForm1::setLabelText(LabelId id, std::string_view text)
     QLabel* l = label(id);
     l->setText(qstr(text));
     l->adjustSize();
+    // A long folder runs under the seconds grid: the whole of it on hover.
+    if (id == LabelId::Label15)
+        l->setToolTip(qstr(text));
 }
 
 std::string TForm1::labelText(LabelId id) const { return label(id)->text().toStdString(); }
@@ -425,9 +599,23 @@ void TForm1::showMessage(std::string_view text, std::string_view title, MessageI
     const QMessageBox::Icon shown = icon == MessageIcon::Warning       ? QMessageBox::Warning
                                     : icon == MessageIcon::Information ? QMessageBox::Information
                                                                        : QMessageBox::NoIcon;
-    // No owner window: the main window stays usable while the box is open.
+    // No owner and no modality: the main window stays usable while the box
+    // is open ("Stop", the grids), and the handler that shows it waits here,
+    // in a loop of its own, until it is closed. It is kept above the main
+    // window so that a click there does not bury it.
     QMessageBox box(shown, qstr(title), qstr(text), QMessageBox::Ok);
-    box.exec();
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowModality(Qt::NonModal);
+    box.winId();
+    if (QWindow* main = windowHandle())
+        box.windowHandle()->setTransientParent(main);
+    QEventLoop waiting;
+    connect(&box, &QDialog::finished, &waiting, &QEventLoop::quit);
+    openBoxes_.push_back(&box);
+    box.show();
+    if (box.isVisible())
+        waiting.exec();
+    openBoxes_.erase(std::find(openBoxes_.begin(), openBoxes_.end(), &box));
 }
 
 bool TForm1::askYesNo(std::string_view text, std::string_view title)
@@ -455,7 +643,8 @@ std::optional<std::string> TForm1::askOpenFile()
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst().toStdString();
+    // The name as the file system holds it, in its own encoding.
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 void TForm1::presetOutputFolder(const std::string& folder) { form3_->preset(folder); }

@@ -15,12 +15,16 @@
 
 #include <array>
 #include <deque>
+#include <map>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QAction;
+class QKeyEvent;
+class QMessageBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -32,6 +36,12 @@ class MciChannel;
 }
 
 namespace qs::ui {
+
+// The tick step that keeps a slider's ticks at least 4 px apart.
+int readableTickInterval(int range, int widthPx);
+// Help > "Keyboard Shortcuts": one line per key, the key and what it does
+// separated by a tab (a line without a tab heads a group).
+std::string shortcutsText();
 
 class GridView;
 class TForm3;
@@ -101,7 +111,11 @@ public:
 
     // The components, named as the logic names them.
     QAction* Open1;
+    QAction* ReloadEntry;    // presses "Re-load"
+    QAction* ChangeDirEntry; // presses "Change Dir"
+    QAction* GenerateEntry;  // presses "Generate Files"
     QAction* Exit1;
+    QAction* ShortcutsEntry;
     QAction* AboutQuillstone1;
     QAction* ee1;
     QMenu* File1;
@@ -116,8 +130,12 @@ public:
     GridView *StringGrid1, *StringGrid2;
     QTimer Timer1;
 
+    // The message boxes open now, innermost last.
+    const std::vector<QMessageBox*>& openBoxes() const { return openBoxes_; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildControls();
@@ -126,6 +144,9 @@ private:
     // Runs one handler at the edge of a slot; see the class comment.
     void guarded(const std::function<void()>& handler);
     void flushGrids();
+    // The seconds grid's own keys; true when the key was one of them.
+    bool secondsGridKey(QKeyEvent* key);
+    void showShortcuts();
     QLabel* label(LabelId) const;
     QWidget* control(ControlId) const;
     GridView* grid(GridId) const;
@@ -140,6 +161,8 @@ private:
     int progressMax_ = 100;
     int handlerDepth_ = 0;
     bool closeRequested_ = false;
+    std::vector<QMessageBox*> openBoxes_;
+    std::map<QObject*, QAction*> mirroredBy_;
 };
 
 } // namespace qs::ui

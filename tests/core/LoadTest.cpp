@@ -197,6 +197,9 @@ TEST_P(LoadRefusal, ShowsItsMessageAndKeepsThePreviousDocument)
     const std::string details = d.ui.labelText(LabelId::Label9);
     const double duration = d.doc().waveInfo.duration;
     const int32_t rows = d.doc().secondRowCount;
+    const std::string source = d.doc().sourcePath;
+    const std::string output = d.ui.outputFolder();
+    const auto enabled = d.enabledStates();
 
     const std::string path = GetParam().make(bad);
     d.open(path);
@@ -204,8 +207,9 @@ TEST_P(LoadRefusal, ShowsItsMessageAndKeepsThePreviousDocument)
     EXPECT_EQ(d.ui.messages[0].text, GetParam().message);
     EXPECT_EQ(d.ui.messages[0].title, "Error");
     EXPECT_EQ(d.ui.messages[0].icon, MessageIcon::Warning);
-    expectFileLoadedSet(d.ui);
+    EXPECT_EQ(d.enabledStates(), enabled);
     EXPECT_FALSE(d.s.loading);
+    EXPECT_FALSE(d.ui.labelVisible(LabelId::Label8));
     EXPECT_EQ(d.ui.labelText(LabelId::Label9), details);
     EXPECT_EQ(d.gridRows(GridId::StringGrid1), seconds);
     EXPECT_EQ(d.gridRows(GridId::StringGrid2), tracks);
@@ -216,12 +220,32 @@ TEST_P(LoadRefusal, ShowsItsMessageAndKeepsThePreviousDocument)
     EXPECT_EQ(d.doc().secondTable[1].offsetMs, 120);
     expectTracksConsistent(d.doc());
 
-    // The paths already point at the refused file: Re-load tries it again.
-    EXPECT_EQ(d.doc().sourcePath, path);
+    // The paths and the output folder are the loaded recording's still:
+    // Re-load and "Generate Files" act on it.
+    EXPECT_EQ(d.doc().sourcePath, source);
+    EXPECT_EQ(d.ui.outputFolder(), output);
+    EXPECT_EQ(d.ui.labelText(LabelId::Label15), output);
     d.reload();
-    ASSERT_EQ(d.ui.messages.size(), 2u);
-    EXPECT_EQ(d.ui.messages[1].text, GetParam().message);
+    ASSERT_EQ(d.ui.messages.size(), 1u) << d.ui.messages.back().text;
+    EXPECT_EQ(d.doc().breakCount, 1);
     expectFileLoadedSet(d.ui);
+}
+
+// With nothing loaded before, a refused Open leaves the window as it starts.
+TEST_P(LoadRefusal, LeavesAFreshWindowAsItStarts)
+{
+    TempDir bad;
+    Desk d;
+    const Desk fresh;
+    d.open(GetParam().make(bad));
+    ASSERT_EQ(d.ui.messages.size(), 1u);
+    EXPECT_EQ(d.enabledStates(), fresh.enabledStates());
+    EXPECT_EQ(d.doc().sourcePath, "");
+    EXPECT_EQ(d.ui.outputFolder(), fresh.ui.outputFolder());
+    EXPECT_EQ(d.ui.labelText(LabelId::Label15), fresh.ui.labelText(LabelId::Label15));
+    EXPECT_EQ(d.ui.labelText(LabelId::Label9), fresh.ui.labelText(LabelId::Label9));
+    EXPECT_EQ(d.gridRows(GridId::StringGrid1), fresh.gridRows(GridId::StringGrid1));
+    EXPECT_FALSE(d.ui.labelVisible(LabelId::Label8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadRefusal, testing::ValuesIn(kRefusals),

@@ -1,0 +1,325 @@
+// The window as a person uses it: boxes that leave it usable, a refused Open
+// that changes nothing, a current row that never hides, and every shortcut
+// doing exactly what its control does, with real key and mouse events.
+
+#include "WindowFixture.h"
+
+#include "core/Messages.h"
+#include "core/Texts.h"
+#include "core/Tracks.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSlider>
+
+namespace qs::test {
+namespace {
+
+// A command channel that fails every command, as a device that cannot open.
+class FailingMci : public MciChannel {
+public:
+    int sendCommand(const std::string& command, std::string& reply) override
+    {
+        commands.push_back(command);
+        reply = "The device cannot be opened.";
+        return -1;
+    }
+    std::vector<std::string> commands;
+};
+
+// A real message box (no sink) stays open while "Stop" is clicked in the
+// main window; the tick loop then ends at its next tick, and never more than
+// one box is open at a time.
+TEST(Boxes, LeaveTheMainWindowUsableSoStopEndsTheTickLoop)
+{
+    FailingMci mci;
+    ui::TForm1 window(mci);
+    window.queueOpenAnswer([] {
+        static TempDir dir;
+        const std::string path = (dir / "rec.wav").string();
+        WavBuilder().tone(3.0).write(path);
+        return path;
+    }());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Open1->trigger();
+    ASSERT_EQ(window.rowCount(GridId::StringGrid1), 4);
+
+    size_t mostOpen = 0;
+    int boxesSeen = 0;
+    bool stopClicked = false;
+    bool stopWasEnabled = false;
+    QTimer closer;
+    closer.setInterval(30);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto& open = window.openBoxes();
+        mostOpen = std::max(mostOpen, open.size());
+        if (open.empty())
+            return;
+        QMessageBox* box = open.back();
+        // The first box of a tick: click "Stop" in the main window first.
+        if (!stopClicked && box->windowTitle() == "Error to get mode") {
+            stopWasEnabled = window.Button2->isEnabled() && window.isEnabled();
+            QTest::mouseClick(window.Button2, Qt::LeftButton);
+            stopClicked = true;
+        }
+        ++boxesSeen;
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start();
+    QTest::mouseClick(window.Button1, Qt::LeftButton); // "Play": open, set time and play fail
+    QTRY_VERIFY_WITH_TIMEOUT(stopClicked && !window.timerEnabled() && window.openBoxes().empty(), 10000);
+    closer.stop();
+    EXPECT_TRUE(stopWasEnabled) << "a box must not lock the main window";
+    EXPECT_EQ(mostOpen, 1u) << "boxes never pile up";
+    EXPECT_EQ(window.session().doc.playing, 0);
+    EXPECT_TRUE(window.Button1->isEnabled()) << "StoppedSet after the tick that saw the stop";
+    // The three failures of Play, the tick's mode and position, then the
+    // stopping tick's mode and close: nothing more.
+    EXPECT_LE(boxesSeen, 8);
+    const size_t sent = mci.commands.size();
+    QTest::qWait(1200);
+    EXPECT_EQ(mci.commands.size(), sent) << "the tick loop has ended";
+    window.close();
+}
+
+// A refused Open changes nothing on screen, after a good file and with none.
+TEST_F(WindowTest, ARefusedOpenLeavesTheWindowExactlyAsItWas)
+{
+    writeFile(dir / "notes.wav", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'});
+    WavBuilder({2, 2, 44100, 4, false}).raw(std::vector<uint8_t>(4000, 0)).write(dir / "adpcm.wav");
+    std::vector<uint8_t> tooLong = WavBuilder({1, 1, 1, 8, false}).declaredDataSize(100001).bytes();
+    tooLong.resize(tooLong.size() + 100001, 128);
+    writeFile(dir / "long.wav", tooLong);
+    const struct {
+        const char* file;
+        const char* message;
+    } refusals[] = {
+        {"gone.wav", msg::kCannotOpen},
+        {"notes.wav", msg::kNotWav},
+        {"adpcm.wav", msg::kFormatRefused},
+        {"long.wav", msg::kTooLong},
+    };
+    // Everything a user can see or act on.
+    const auto snapshot = [this] {
+        std::vector<std::string> s;
+        for (const LabelId id : {LabelId::Label2, LabelId::Label5, LabelId::Label6, LabelId::Label9, LabelId::Label11,
+                                 LabelId::Label12, LabelId::Label15})
+            s.push_back(label(id));
+        s.push_back(window->labelVisible(LabelId::Label8) ? "8 shown" : "8 hidden");
+        for (int i = 0; i < kControlCount; ++i)
+            s.push_back(window->isEnabled(static_cast<ControlId>(i)) ? "on" : "off");
+        for (const GridId g : {GridId::StringGrid1, GridId::StringGrid2}) {
+            s.push_back(std::to_string(window->rowCount(g)) + " rows, current " + std::to_string(window->currentRow(g)));
+            for (int r = 0; r < window->rowCount(g); ++r)
+                for (int c = 0; c < 4; ++c)
+                    s.push_back(window->cell(g, c, r));
+        }
+        s.push_back(doc().sourcePath);
+        s.push_back(window->outputFolder());
+        s.push_back(std::to_string(window->TrackBar2->value()));
+        return s;
+    };
+
+    for (const bool withRecording : {false, true}) {
+        if (withRecording) {
+            openWithBreakAt5();
+            clickCell(1, 3);
+            window->TrackBar2->setValue(-40);
+        }
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(std::string(r.file) + (withRecording ? " over a recording" : " on a fresh window"));
+            const auto before = snapshot();
+            messages.clear();
+            open((dir / r.file).string());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, r.message);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    // Re-load and "Generate Files" still act on the loaded recording.
+    messages.clear();
+    QTest::mouseClick(window->Button4, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(cell1(3, 6), "B");
+}
+
+// The current row stays highlighted and in view whatever moves it.
+TEST_F(WindowTest, TheCurrentRowIsAlwaysHighlightedAndInView)
+{
+    open(writeRecording("long.wav", 200.0)); // seconds 0..206
+    ui::GridView* g = window->StringGrid1;
+    const int last = window->rowCount(GridId::StringGrid1) - 1;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int row;
+    } steps[] = {
+        {"click", [&] { clickCell(1, 4); }, 4},
+        {"Home", [&] { QTest::keyClick(g, Qt::Key_Home); }, 1},
+        {"Left twice", [&] { QTest::keyClick(g, Qt::Key_Left); QTest::keyClick(g, Qt::Key_Left); }, 1},
+        {"Down", [&] { QTest::keyClick(g, Qt::Key_Down); }, 2},
+        {"End", [&] { QTest::keyClick(g, Qt::Key_End); }, last},
+        {"Right", [&] { QTest::keyClick(g, Qt::Key_Right); }, last},
+        {"Up", [&] { QTest::keyClick(g, Qt::Key_Up); }, last - 1},
+        {"Page Up", [&] { QTest::keyClick(g, Qt::Key_PageUp); }, last - 1 - (g->viewport()->height() / 15 - 1)},
+        {"Down past the end", [&] { QTest::keyClick(g, Qt::Key_End); QTest::keyClick(g, Qt::Key_Down); }, last},
+        {"P", [&] { QTest::mouseClick(window->Button7, Qt::LeftButton); }, 1},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        EXPECT_EQ(window->currentRow(GridId::StringGrid1), st.row);
+        const QModelIndexList selected = g->selectionModel()->selectedRows(1);
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), st.row);
+        EXPECT_TRUE(g->viewport()->rect().contains(g->cellRect(1, st.row))) << "the row is in view";
+        EXPECT_EQ(label(LabelId::Label12), timeText(st.row - 1)) << "the selection is the second acted on";
+    }
+    // "Break" acts on the highlighted row.
+    QTest::mouseClick(window->Button10, Qt::LeftButton);
+    EXPECT_EQ(cell1(3, 1), "") << "second 0 takes no break";
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_B);
+    EXPECT_EQ(cell1(3, 2), "B");
+}
+
+// Every shortcut does what its control does, and nothing while the control
+// is disabled.
+struct Shortcut {
+    const char* name;
+    std::function<void(WindowTest&)> press;
+    std::function<void(WindowTest&)> expectDone;
+    ControlId control; // disabled, the key must do nothing
+    int offsetBefore = 0; // the selected second's offset before the key
+};
+
+void key(WindowTest& t, QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    (void)t;
+    w->setFocus();
+    QTest::keyClick(w, static_cast<Qt::Key>(k), m);
+}
+
+const Shortcut kShortcuts[] = {
+    {"B sets a break", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_B); },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(3, 3), "B"); }, ControlId::Button10},
+    {"Left moves the offset 10 ms", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_Left); },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(2, 3), "-10"); }, ControlId::TrackBar2},
+    {"Shift+Right moves it 100 ms", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_Right, Qt::ShiftModifier); },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(2, 3), "100"); }, ControlId::TrackBar2},
+    {"0 clears the offset", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_0); },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(2, 3), "0"); }, ControlId::Button5, 70},
+    {"] goes to the next break", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_BracketRight); },
+     [](WindowTest& t) { EXPECT_EQ(t.window->currentRow(GridId::StringGrid1), 6); }, ControlId::Button8},
+    {"[ goes to the previous break",
+     [](WindowTest& t) {
+         t.clickCell(1, 9);
+         key(t, t.window->StringGrid1, Qt::Key_BracketLeft);
+     },
+     [](WindowTest& t) { EXPECT_EQ(t.window->currentRow(GridId::StringGrid1), 6); }, ControlId::Button7},
+    {"Space plays", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_Space); },
+     [](WindowTest& t) { EXPECT_TRUE(t.mci.sent("play wfile from 2000")); }, ControlId::Button1},
+    {"Shift+Space plays to the break", [](WindowTest& t) { key(t, t.window->StringGrid1, Qt::Key_Space, Qt::ShiftModifier); },
+     [](WindowTest& t) { EXPECT_TRUE(t.mci.sent("play wfile from 2000 to 4999")); }, ControlId::Button6},
+    {"Ctrl+R re-loads",
+     [](WindowTest& t) {
+         t.window->TrackBar1->setValue(0); // at zero level 0 every second is sound
+         key(t, t.window.get(), Qt::Key_R, Qt::ControlModifier);
+     },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(1, 6), "") << "measured again"; }, ControlId::Button4},
+    {"Ctrl+G generates", [](WindowTest& t) { key(t, t.window.get(), Qt::Key_G, Qt::ControlModifier); },
+     [](WindowTest& t) { EXPECT_TRUE(std::filesystem::exists(t.dir / "Track010.wav")); }, ControlId::Button3},
+    {"Ctrl+D changes the folder", [](WindowTest& t) { key(t, t.window.get(), Qt::Key_D, Qt::ControlModifier); },
+     [](WindowTest& t) { EXPECT_TRUE(t.window->form3().isVisible()); }, ControlId::Button9},
+    {"Ctrl+O opens", [](WindowTest& t) { key(t, t.window.get(), Qt::Key_O, Qt::ControlModifier); },
+     [](WindowTest& t) { EXPECT_EQ(t.chooserCalls, 2); }, ControlId::Open1},
+    {"Enter presses the focused button", [](WindowTest& t) { key(t, t.window->Button10, Qt::Key_Return); },
+     [](WindowTest& t) { EXPECT_EQ(t.cell1(3, 3), "B"); }, ControlId::Button10},
+};
+
+class ShortcutTest : public WindowTest, public testing::WithParamInterface<Shortcut> {};
+
+TEST_P(ShortcutTest, DoesWhatItsControlDoesAndNothingWhileItIsDisabled)
+{
+    openWithBreakAt5(); // the break on second 5; select second 2
+    clickCell(1, 3);
+    window->activateWindow();
+    const Shortcut& sc = GetParam();
+    window->TrackBar2->setValue(sc.offsetBefore);
+    const int chosen = chooserCalls;
+    window->setEnabled(sc.control, false);
+    const auto cells = [this] {
+        std::vector<std::string> all;
+        for (int r = 1; r < window->rowCount(GridId::StringGrid1); ++r)
+            for (int c = 0; c < 4; ++c)
+                all.push_back(cell1(c, r));
+        return all;
+    };
+    const auto before = cells();
+    const size_t sent = mci.commands.size();
+    sc.press(*this);
+    EXPECT_EQ(cells(), before) << "disabled: nothing";
+    EXPECT_EQ(mci.commands.size(), sent) << "disabled: nothing";
+    EXPECT_EQ(chooserCalls, chosen);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Track000.wav"));
+    EXPECT_FALSE(window->form3().isVisible());
+
+    window->setEnabled(sc.control, true);
+    clickCell(1, 3);
+    sc.press(*this);
+    sc.expectDone(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ShortcutTest, testing::ValuesIn(kShortcuts),
+                         [](const testing::TestParamInfo<Shortcut>& i) {
+                             std::string n;
+                             for (const char* p = i.param.name; *p != '\0'; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     n += *p;
+                             return n;
+                         });
+
+TEST_F(WindowTest, MenusCarryMnemonicsAndShortcutsAndListThemInHelp)
+{
+    const struct {
+        QAction* entry;
+        const char* text;
+        const char* keys;
+    } entries[] = {
+        {window->Open1, "&Open...", "Ctrl+O"},          {window->ReloadEntry, "&Re-load", "Ctrl+R"},
+        {window->ChangeDirEntry, "Change &Dir...", "Ctrl+D"}, {window->GenerateEntry, "&Generate Files", "Ctrl+G"},
+        {window->Exit1, "E&xit", "Ctrl+Q"},             {window->AboutQuillstone1, "&About Quillstone", "F1"},
+    };
+    const std::string help = ui::shortcutsText();
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.entry->text().toStdString(), e.text);
+        EXPECT_EQ(e.entry->shortcut().toString().toStdString(), e.keys);
+        EXPECT_NE(help.find(e.keys), std::string::npos) << e.keys << " is listed in Help";
+    }
+    EXPECT_EQ(window->File1->title(), "&File");
+    EXPECT_EQ(window->Help1->title(), "&Help");
+    // The entries that press a button follow its state.
+    EXPECT_FALSE(window->GenerateEntry->isEnabled());
+    openWithBreakAt5();
+    EXPECT_TRUE(window->GenerateEntry->isEnabled());
+    EXPECT_TRUE(window->ReloadEntry->isEnabled());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->Label15->toolTip().toStdString(), dir.folder());
+}
+
+TEST(Sliders, TicksAreAtLeastFourPixelsApart)
+{
+    const struct {
+        int range, width, step;
+    } cases[] = {{2000, 153, 100}, {1000, 145, 50}, {10, 200, 1}, {100, 40, 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::readableTickInterval(c.range, c.width), c.step) << c.range << " over " << c.width;
+        EXPECT_GE(c.width * c.step / c.range, 4);
+    }
+}
+
+} // namespace
+} // namespace qs::test
