@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "core/Version.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -15,6 +17,28 @@ const char* usageText()
            "       quillstone-cli play FILE [--from S] [--to-break] [--break S]... [--offset S=MS]...\n";
 }
 
+std::string helpText()
+{
+    std::string text = usageText();
+    text += "       quillstone-cli --help\n"
+            "       quillstone-cli --version\n"
+            "\n"
+            "Cuts one long PCM WAV recording into track files, as the quillstone window does.\n"
+            "\n"
+            "commands:\n"
+            "  info   print the recording's format, as the window's \"File Details\" shows it\n"
+            "  scan   print each second, tab-separated: Position, S (X when silent), Offset, B (B at a break)\n"
+            "  split  print each track (File Name, Start, End, Length) and write the tracks unless --dry-run\n"
+            "  play   play from second S, to the next break with --to-break, printing the position each tick\n"
+            "\n"
+            "exit status:\n"
+            "  0      success\n"
+            "  1      the file could not be loaded, written or played (the message on stderr)\n"
+            "  2      a usage error (a short usage on stderr)\n"
+            "  128+N  signal N stopped a split: 130 SIGINT, 143 SIGTERM, 129 SIGHUP\n";
+    return text;
+}
+
 namespace {
 
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -25,6 +49,14 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     const std::string& command = args.front();
+    if (rest.empty() && command == "--help") {
+        out << helpText();
+        return kExitOk;
+    }
+    if (rest.empty() && command == "--version") {
+        out << "quillstone-cli " << kVersion << '\n';
+        return kExitOk;
+    }
     if (command == "info")
         return runInfo(rest, out, err);
     if (command == "scan")

@@ -23,4 +23,7 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // The usage text of all commands.
 const char* usageText();
 
+// What --help prints: the usage, what each command does and the exit statuses.
+std::string helpText();
+
 } // namespace qs::cli
