@@ -69,13 +69,13 @@ struct OpenUndo {
 
 } // namespace
 
-void Open1Click(Session& s)
+bool Open1Click(Session& s)
 {
     if (s.loading || s.generating)
-        return;
+        return false;
     const std::optional<std::string> path = s.ui.askOpenFile();
     if (!path)
-        return;
+        return false;
     const OpenUndo undo(s);
     Document& doc = s.doc;
     doc.sourcePath = *path;
@@ -86,9 +86,10 @@ void Open1Click(Session& s)
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
     if (!loadSourceFile(s, doc.sourcePath)) {
         undo.restore(s);
-        return;
+        return false;
     }
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
+    return true;
 }
 
 void Button4Click(Session& s)

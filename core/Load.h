@@ -7,7 +7,8 @@
 
 namespace qs {
 
-void Open1Click(Session& s);   // File > "Open"
+// File > "Open"; true when a recording was chosen and loaded.
+bool Open1Click(Session& s);
 void Button4Click(Session& s); // "Re-load"
 // Shows its refusal in a message box; returns true when the file was loaded.
 bool loadSourceFile(Session& s, const std::string& path);

@@ -412,7 +412,13 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TForm1::Open1Click() { qs::Open1Click(session_); }
+void TForm1::Open1Click()
+{
+    // A recording just loaded: the seconds list takes the keyboard, so the
+    // arrows, B and Space work at once.
+    if (qs::Open1Click(session_) && StringGrid1->isEnabled())
+        StringGrid1->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm1::Exit1Click() { close(); }
 
