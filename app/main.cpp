@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -16,6 +15,9 @@
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <memory>
 #include <unistd.h>
 
@@ -46,6 +48,27 @@ bool catchStopSignals()
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
     return true;
+}
+
+// The file named on the command line, as the bytes the system gave us: a
+// name that is no valid text in the locale's encoding still names the file.
+// Made absolute, as a file dialog answers. Options were checked by the parser.
+std::optional<std::string> fileArgument(int argc, char** argv)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-')
+            continue;
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
+        return ec ? arg : absolute.string();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -82,9 +105,8 @@ int main(int argc, char** argv)
             });
         }
         window.show();
-        const QStringList files = options.positionalArguments();
-        if (!files.isEmpty()) {
-            window.queueOpenAnswer(QFileInfo(files.constFirst()).absoluteFilePath().toStdString());
+        if (const std::optional<std::string> file = fileArgument(argc, argv)) {
+            window.queueOpenAnswer(*file);
             // Once the window is up, as if the user had chosen File > "Open".
             QTimer::singleShot(0, &window, [&window] { window.Open1->trigger(); });
         }

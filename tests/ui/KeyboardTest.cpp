@@ -310,6 +310,24 @@ TEST_F(WindowTest, MenusCarryMnemonicsAndShortcutsAndListThemInHelp)
     EXPECT_EQ(window->Label15->toolTip().toStdString(), dir.folder());
 }
 
+// A file name is bytes: one that is no valid UTF-8 (a Latin-1 "é" here)
+// opens as it is named on the command line, and its tracks land beside it.
+TEST_F(WindowTest, AFileNameThatIsNoValidTextOpensAndCuts)
+{
+    const std::string name = "caf\xe9 side.wav";
+    const std::string path = (dir / name).string();
+    WavBuilder().tone(3.5).write(path);
+    window->queueOpenAnswer(path);
+    window->Open1->trigger();
+    ASSERT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_EQ(doc().sourcePath, path);
+    clickCell(1, 3);
+    QTest::keyClick(window->StringGrid1, Qt::Key_B);
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    ASSERT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_EQ(std::filesystem::file_size(dir / "Track000.wav"), 58u + 2 * 176400);
+}
+
 TEST(Sliders, TicksAreAtLeastFourPixelsApart)
 {
     const struct {
