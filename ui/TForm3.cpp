@@ -2,16 +2,29 @@
 
 #include "core/Surface.h"
 #include "ui/Fonts.h"
+#include "ui/TForm5.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QStorageInfo>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace qs::ui {
 
@@ -33,16 +46,34 @@ bool isUnder(const QString& dir, const QString& root)
 TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(main), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Directory to Generate"));
     setFont(windowFont());
-    setFixedSize(200, 282);
+    // Wide enough for the title and an ordinary path in the path field; the
+    // tree takes whatever room the user gives the dialog beyond that.
+    setMinimumSize(360, 300);
+    resize(480, 440);
 
     DriveComboBox1 = new QComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->setGeometry(0, 0, 201, 20);
     fillVolumes();
     connect(DriveComboBox1, &QComboBox::activated, this, &TForm3::DriveComboBox1Change);
+
+    PathEdit1 = new QLineEdit(this);
+    PathEdit1->setObjectName(QStringLiteral("PathEdit1"));
+    // Enter is taken here, before the dialog could press its default button.
+    PathEdit1->installEventFilter(this);
+
+    PathHint1 = new QLabel(this);
+    PathHint1->setObjectName(QStringLiteral("PathHint1"));
+    PathHint1->setWordWrap(true);
+    PathHint1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette warning = PathHint1->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    PathHint1->setPalette(warning);
+    PathHint1->hide();
+    // The complaint was about the text as it was; editing answers it.
+    connect(PathEdit1, &QLineEdit::textEdited, PathHint1, &QWidget::hide);
 
     dirs_ = new QFileSystemModel(this);
     dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -58,7 +89,6 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
 
     DirectoryListBox1 = new QTreeView(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setGeometry(0, 24, 201, 209);
     DirectoryListBox1->setModel(dirs_);
     DirectoryListBox1->setHeaderHidden(true);
     for (int c = 1; c < dirs_->columnCount(); ++c)
@@ -67,8 +97,8 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (modelMoving_ == 0 && current.isValid())
-                    currentDir_ = trimmedDir(dirs_->filePath(current));
+                if (modelMoving_ == 0 && !steering_ && current.isValid())
+                    followTree(trimmedDir(dirs_->filePath(current)));
             });
     const auto modelMoved = [this] {
         modelMoving_ = std::max(0, modelMoving_ - 1);
@@ -79,15 +109,43 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     connect(dirs_, &QAbstractItemModel::layoutChanged, this, modelMoved);
     connect(dirs_, &QAbstractItemModel::modelReset, this, modelMoved);
 
+    NewFolderButton1 = new QPushButton(QStringLiteral("New Folder"), this);
+    NewFolderButton1->setObjectName(QStringLiteral("NewFolderButton1"));
+    connect(NewFolderButton1, &QPushButton::clicked, this, &TForm3::NewFolderButton1Click);
+
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(8, 248, 81, 25);
+    // Enter in the tree or the picker means "Ok". Without this the dialog
+    // would make the first button of its focus chain, "New Folder", default.
+    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(104, 248, 89, 25);
     connect(Button2, &QPushButton::clicked, this, &TForm3::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(NewFolderButton1);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    column->addWidget(DriveComboBox1);
+    column->addWidget(PathEdit1);
+    column->addWidget(PathHint1);
+    column->addWidget(DirectoryListBox1, 1);
+    column->addLayout(buttons);
+
+    askFolderName = [this](const QString& inFolder) -> std::optional<QString> {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, QStringLiteral("New Folder"),
+                                  QStringLiteral("Name of the new folder in %1:").arg(inFolder), QLineEdit::Normal,
+                                  QString(), &ok);
+        return ok ? std::optional<QString>(name) : std::nullopt;
+    };
 
     browseTo(QDir::homePath());
 }
@@ -107,6 +165,7 @@ void TForm3::fillVolumes()
 void TForm3::browseTo(const QString& dir)
 {
     currentDir_ = trimmedDir(dir);
+    showPath();
     // The volume the folder lies on: the longest listed root above it.
     int best = -1;
     for (int i = 0; i < DriveComboBox1->count(); ++i) {
@@ -122,7 +181,10 @@ void TForm3::browseTo(const QString& dir)
 
 void TForm3::showCurrentDirectory()
 {
-    const QString keep = currentDir_;
+    // Expanding and moving the tree reports current items on the way; none of
+    // them is the user's choice. A folder that is gone keeps its text: "Ok"
+    // still takes it as given.
+    const QScopedValueRollback<bool> steering(steering_, true);
     const QModelIndex at = dirs_->index(currentDir_);
     if (at.isValid() && DirectoryListBox1->currentIndex() != at) {
         for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
@@ -130,8 +192,30 @@ void TForm3::showCurrentDirectory()
         DirectoryListBox1->setCurrentIndex(at);
         DirectoryListBox1->scrollTo(at);
     }
-    // A folder that is gone keeps its text: "Ok" still takes it as given.
-    currentDir_ = keep;
+}
+
+void TForm3::followTree(const QString& dir)
+{
+    // Unchanged when the model merely re-sorts: a path being typed, or a
+    // refusal being shown, stays.
+    if (dir == currentDir_)
+        return;
+    currentDir_ = dir;
+    showPath();
+}
+
+void TForm3::showPath()
+{
+    PathEdit1->setText(currentDir_);
+    PathHint1->hide();
+}
+
+void TForm3::refusePath(const QString& why)
+{
+    // The typed text stays, to be corrected.
+    PathHint1->setText(why);
+    PathHint1->show();
+    PathEdit1->setFocus();
 }
 
 void TForm3::preset(const std::string& folder)
@@ -142,6 +226,56 @@ void TForm3::preset(const std::string& folder)
 
 void TForm3::DriveComboBox1Change() { browseTo(DriveComboBox1->currentData().toString()); }
 
+void TForm3::PathEdit1Enter()
+{
+    QString typed = PathEdit1->text().trimmed();
+    if (typed.isEmpty()) {
+        showPath();
+        return;
+    }
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    // A relative path is taken from the folder the tree shows.
+    const QString path = QDir::cleanPath(QDir(currentDir_).absoluteFilePath(typed));
+    const QFileInfo info(path);
+    if (!info.exists())
+        refusePath(QStringLiteral("No such folder: %1").arg(path));
+    else if (!info.isDir())
+        refusePath(QStringLiteral("Not a folder: %1").arg(path));
+    else
+        browseTo(path);
+}
+
+void TForm3::NewFolderButton1Click()
+{
+    const QString inFolder = currentDir_;
+    const std::optional<QString> answer = askFolderName(inFolder);
+    if (!answer)
+        return;
+    // Spaces at either end are invisible in every later listing: not kept.
+    const QString name = answer->trimmed();
+    const QString path = inFolder == QLatin1String("/") ? QLatin1Char('/') + name : inFolder + QLatin1Char('/') + name;
+    QString reason;
+    if (name.isEmpty())
+        reason = QStringLiteral("no name was given");
+    else if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        reason = QStringLiteral("a folder name cannot contain \"/\"");
+    else if (name == QLatin1String(".") || name == QLatin1String(".."))
+        reason = QStringLiteral("\"%1\" is not a name a new folder can have").arg(name);
+    else {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0777) != 0)
+            reason = QString::fromStdString(std::generic_category().message(errno));
+    }
+    if (!reason.isEmpty()) {
+        const QString shown = name.isEmpty() ? inFolder : path;
+        main_.showMessage(QStringLiteral("Cannot create the folder %1: %2.").arg(shown, reason).toStdString(),
+                          "New Folder", MessageIcon::Warning);
+        return;
+    }
+    browseTo(path);
+}
+
 void TForm3::Button1Click()
 {
     const QString dir = trimmedDir(currentDir_);
@@ -151,6 +285,31 @@ void TForm3::Button1Click()
 }
 
 void TForm3::reject() { closeAndReturn(); }
+
+void TForm3::showEvent(QShowEvent* e)
+{
+    // A refusal from an earlier showing no longer applies.
+    showPath();
+    QDialog::showEvent(e);
+    // Not when the window manager restores it: the user may have moved it.
+    if (!e->spontaneous()) {
+        showOverMainWindow(*this, mainWindow_);
+        // Opens on the current folder, wherever the tree was scrolled to.
+        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
+    }
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == PathEdit1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            PathEdit1Enter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
 
 void TForm3::closeAndReturn()
 {

@@ -2,16 +2,22 @@
 // The output folder dialog. It holds outputFolder, the folder that receives
 // the track files, which always ends in exactly one "/". A mount-point picker
 // (the volumes the system lists, "/" and the home folder among them) jumps the
-// directory tree to a volume; the tree's current folder is what "Ok" takes.
+// directory tree to a volume; a path field shows the tree's current folder and
+// takes a typed one; "New Folder" makes a folder inside the current one. The
+// tree's current folder is what "Ok" takes.
 // Shown without waiting; the main window is disabled while it is visible.
 
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class QComboBox;
 class QFileSystemModel;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeView;
 
@@ -26,13 +32,21 @@ class TForm3 : public QDialog {
 
 public:
     // main is the main window: Label15 shows the chosen folder, and the window
-    // is enabled again and brought to the front when this dialog closes.
+    // is enabled again and brought to the front when this dialog closes. The
+    // dialog stays above mainWindow and opens centred on it.
     TForm3(Surface& main, QWidget& mainWindow);
 
     QComboBox* DriveComboBox1;
+    QLineEdit* PathEdit1;
+    QLabel* PathHint1; // why a typed path was refused; hidden otherwise
     QTreeView* DirectoryListBox1;
+    QPushButton* NewFolderButton1;
     QPushButton* Button1; // "Ok"
     QPushButton* Button2; // "Cancel"
+
+    // Asks the name of a new folder to make in the given folder; nothing when
+    // the user cancels. A name prompt by default; tests answer it themselves.
+    std::function<std::optional<QString>(const QString& inFolder)> askFolderName;
 
     const std::string& outputFolder() const { return outputFolder_; }
     // Open's pre-setting: the folder (ending in "/") becomes outputFolder and
@@ -44,14 +58,27 @@ public:
     void browseTo(const QString& dir);
 
     void DriveComboBox1Change();
+    // Enter in the path field: browses to the typed folder, or says why not
+    // and changes nothing. Never closes the dialog.
+    void PathEdit1Enter();
+    void NewFolderButton1Click();
     void Button1Click();
     // "Cancel", Esc and the close box: hide, nothing changes.
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fillVolumes();
     // Points the tree at currentDir_, leaving currentDir_ as it is.
     void showCurrentDirectory();
+    // The user moved in the tree: dir becomes current and the path field
+    // follows.
+    void followTree(const QString& dir);
+    void showPath();
+    void refusePath(const QString& why);
     void closeAndReturn();
 
     Surface& main_;
@@ -60,6 +87,8 @@ private:
     QString currentDir_ = QStringLiteral("/");
     // Inside a change the model makes by itself (rows taken away, re-sorting).
     int modelMoving_ = 0;
+    // Inside showCurrentDirectory, moving the tree to currentDir_.
+    bool steering_ = false;
     std::string outputFolder_;
 };
 

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace qs {
 class Surface;
@@ -13,12 +14,20 @@ class Surface;
 
 namespace qs::ui {
 
+// The dialogs have no parent widget, so that they stay enabled while the main
+// window is disabled. Called as a dialog is shown (from its showEvent), this
+// makes it transient for the main window, so that the window manager keeps it
+// above that window (a click on the greyed main window must not bury it), and
+// centres it on the main window, held inside the screen's free area.
+void showOverMainWindow(QWidget& dialog, QWidget& mainWindow);
+
 class TForm5 : public QDialog {
     Q_OBJECT
 
 public:
-    // main is the main window's surface, disabled while this dialog shows.
-    explicit TForm5(Surface& main);
+    // main is the main window's surface, disabled while this dialog shows;
+    // mainWindow is the same window as a widget, which the dialog stays above.
+    TForm5(Surface& main, QWidget& mainWindow);
 
     QLabel* Label1;
     QPushButton* Button1; // "OK"
@@ -32,6 +41,7 @@ protected:
 
 private:
     Surface& main_;
+    QWidget& mainWindow_;
 };
 
 } // namespace qs::ui
