@@ -14,6 +14,9 @@ const char* usageText()
            "       quillstone-cli scan FILE [--zero-level N]\n"
            "       quillstone-cli split FILE [--zero-level N] [--break S]... [--offset S=MS]... [--out DIR] [--dry-run]\n"
            "                            [--overwrite]\n"
+           "       quillstone-cli split FILE --find [FIND OPTIONS] [--out DIR] [--dry-run] [--overwrite]\n"
+           "       quillstone-cli find FILE [--tracks N] [--preset vinyl|tape|live] [--min-gap S] [--min-track S]\n"
+           "                           [--threshold DB]\n"
            "       quillstone-cli play FILE [--from S] [--to-break] [--break S]... [--offset S=MS]...\n";
 }
 
@@ -30,6 +33,8 @@ std::string helpText()
             "  scan   print each second, tab-separated: Position, S (X when silent), Offset, B (B at a break)\n"
             "  split  print each track (File Name, Start, End, Length) and write the tracks unless --dry-run\n"
             "  play   play from second S, to the next break with --to-break, printing the position each tick\n"
+            "  find   propose cuts from the audio, one line each: time, break second, offset ms, gap start, gap end,\n"
+            "         gap or valley; split --find cuts there\n"
             "\n"
             "exit status:\n"
             "  0      success\n"
@@ -65,6 +70,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return runSplit(rest, out, err);
     if (command == "play")
         return runPlay(rest, out, err);
+    if (command == "find")
+        return runFind(rest, out, err);
     err << "quillstone-cli: unknown command '" << command << "'\n" << usageText();
     return kExitUsage;
 }

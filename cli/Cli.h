@@ -19,6 +19,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runSplit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The usage text of all commands.
 const char* usageText();

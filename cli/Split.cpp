@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
+#include "cli/Find.h"
 #include "cli/StopSignals.h"
 #include "core/CutPlan.h"
 #include "export/Generation.h"
@@ -25,6 +26,8 @@ struct SplitArgs {
     std::optional<std::string> outDir;
     bool dryRun = false;
     bool overwrite = false;
+    bool find = false;
+    FindOptions findOptions;
 };
 
 // Fills args from the command line; a usage complaint otherwise.
@@ -38,6 +41,11 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
+        } else if (isFindOption(a)) {
+            if (auto complaint = takeFindOption(in, i, args.findOptions))
+                return complaint;
+        } else if (a == "--find") {
+            args.find = true;
         } else if (a == "--zero-level") {
             const auto level = parseZeroLevel(in[++i]);
             if (!level)
@@ -61,6 +69,10 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
     }
     if (args.file.empty())
         return "split needs a FILE";
+    if (args.find && (!args.edits.breaks.empty() || !args.edits.offsets.empty()))
+        return "--find proposes the break points itself: it takes no --break or --offset";
+    if (!args.find && args.findOptions.any())
+        return "the finder's options go with --find";
     return std::nullopt;
 }
 
@@ -108,6 +120,12 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
             folder += '/';
     }
 
+    if (args.find) {
+        const auto cuts = proposeCuts(*doc, args.findOptions, err);
+        if (!cuts)
+            return kExitFailed;
+        applyCuts(*doc, *cuts, true);
+    }
     const EditsResult edited = applyEdits(*doc, args.edits);
     if (edited.usage)
         return usageError(err, *edited.usage);

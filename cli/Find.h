@@ -1,0 +1,37 @@
+#pragma once
+// The track finder's options, shared by find, split --find (and what comes
+// after them), and the pass that runs it on a loaded recording.
+
+#include "core/Document.h"
+#include "core/TrackFinder.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qs::cli {
+
+struct FindOptions {
+    std::optional<FinderPreset> preset;
+    std::optional<int> tracks;
+    std::optional<double> minGap;
+    std::optional<double> minTrack;
+    std::optional<double> threshold;
+    bool any() const { return preset || tracks || minGap || minTrack || threshold; }
+    // The preset's settings (vinyl unless given), each option given over them.
+    FinderSettings settings() const;
+};
+
+// --tracks N, --preset NAME, --min-gap S, --min-track S, --threshold DB.
+bool isFindOption(const std::string& option);
+// Takes the option in[i] and its value, leaving i on the value; the usage
+// complaint when the value is missing or wrong.
+std::optional<std::string> takeFindOption(const std::vector<std::string>& in, size_t& i, FindOptions& options);
+
+// Analyses the loaded recording and proposes its cuts; the cuts that land on
+// a listed second other than 0. On a read error writes it on err and returns
+// nothing; a shortfall (fewer tracks than asked) goes to err as a note.
+std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err);
+
+} // namespace qs::cli

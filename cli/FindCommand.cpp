@@ -1,0 +1,61 @@
+#include "cli/Cli.h"
+#include "cli/CliLoad.h"
+#include "cli/Find.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace qs::cli {
+
+namespace {
+
+std::string seconds(double t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", t);
+    return text;
+}
+
+} // namespace
+
+// One line per proposed cut, in time order, tab-separated: the cut's time,
+// its break second, its offset in ms, the gap's start and end, and "gap" or
+// "valley". Times in seconds with three decimals.
+int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string file;
+    FindOptions options;
+    int zeroLevel = kZeroLevelDefault;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (isFindOption(a)) {
+            if (const auto complaint = takeFindOption(args, i, options))
+                return usageError(err, *complaint);
+        } else if (a.starts_with("--")) {
+            return usageError(err, "unknown option '" + a + "'");
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return usageError(err, "find takes one FILE");
+        }
+    }
+    if (file.empty())
+        return usageError(err, "find needs a FILE");
+    const auto doc = makeDocument();
+    if (!openFile(*doc, file, zeroLevel, err))
+        return kExitFailed;
+    const auto cuts = proposeCuts(*doc, options, err);
+    if (!cuts)
+        return kExitFailed;
+    std::string text;
+    for (const ProposedCut& c : *cuts) {
+        const BreakAt b = cutToBreak(c.time);
+        text += seconds(c.time) + '\t' + std::to_string(b.second) + '\t' + std::to_string(b.offsetMs) + '\t' +
+                seconds(c.gapStart) + '\t' + seconds(c.gapEnd) + '\t' + (c.kind == CutKind::Gap ? "gap" : "valley") +
+                '\n';
+    }
+    out << text;
+    return kExitOk;
+}
+
+} // namespace qs::cli

@@ -1,0 +1,106 @@
+// quillstone-cli find and split --find: the proposal's lines are a contract
+// other checks read (time, break second, offset, gap start, gap end, kind).
+
+#include "cli/Cli.h"
+#include "cli/Split.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace qs {
+namespace {
+
+using test::TempDir;
+using test::WavBuilder;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int status = cli::runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Two loud minutes with digital silence of 3 s at 40 s and 85 s.
+class Find : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WavBuilder({1, 1, 8000, 16, false})
+            .tone(40.0, 0.3)
+            .silence(3.0)
+            .tone(42.0, 0.3)
+            .silence(3.0)
+            .tone(40.0, 0.3)
+            .write(dir / "side.wav");
+        file = (dir / "side.wav").string();
+    }
+    TempDir dir;
+    std::string file;
+};
+
+TEST_F(Find, PrintsOneLinePerCutInTimeOrder)
+{
+    const Outcome r = run({"find", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "42.500\t43\t-500\t40.000\t43.000\tgap\n"
+                     "87.500\t88\t-500\t85.000\t88.000\tgap\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Find, ExactlyNAndItsShortfall)
+{
+    const Outcome two = run({"find", file, "--tracks", "2"});
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.out, "42.500\t43\t-500\t40.000\t43.000\tgap\n");
+    const Outcome many = run({"find", file, "--tracks", "9"});
+    EXPECT_EQ(many.status, 0);
+    EXPECT_EQ(std::count(many.out.begin(), many.out.end(), '\n'), 3) << "128 s hold 4 tracks of 30 s";
+    EXPECT_EQ(many.err, "quillstone-cli: The recording (128 s) holds only 4 tracks of at least 30 s, not 9.\n");
+}
+
+TEST_F(Find, SplitFindWritesTheProposedTracks)
+{
+    const Outcome r = run({"split", file, "--find", "--out", dir.folder() + "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Track000.wav\t00:00:00\t00:00:43\t00:00:43\n"
+                     "Track010.wav\t00:00:43\t00:01:28\t00:00:45\n"
+                     "Track020.wav\t00:01:28\t00:02:08\t00:00:40\n");
+    // The first cut lies at 42.5 s: 340000 samples of 2 bytes.
+    EXPECT_EQ(std::filesystem::file_size(dir / "out" / "Track000.wav"), 58u + 2 * 340000);
+}
+
+TEST_F(Find, UsageErrors)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* complaint;
+    } cases[] = {
+        {{"find"}, "find needs a FILE"},
+        {{"find", file, "--tracks", "0"}, "--tracks takes a whole number from 1 to 9999"},
+        {{"find", file, "--preset", "cd"}, "--preset takes vinyl, tape or live"},
+        {{"find", file, "--min-gap", "0"}, "--min-gap takes seconds above 0"},
+        {{"find", file, "--min-track", "-1"}, "--min-track takes seconds, 0 or more"},
+        {{"find", file, "--threshold", "6"}, "--threshold takes a level in dBFS from -120 to 0"},
+        {{"find", file, "--threshold"}, "--threshold needs a value"},
+        {{"split", file, "--find", "--break", "3"}, "--find proposes the break points itself: it takes no --break or --offset"},
+        {{"split", file, "--tracks", "3"}, "the finder's options go with --find"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with(std::string("quillstone-cli: ") + c.complaint + "\n")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(run({"find", (dir / "missing.wav").string()}).status, 1);
+}
+
+} // namespace
+} // namespace qs
