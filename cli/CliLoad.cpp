@@ -10,7 +10,7 @@
 
 namespace qs::cli {
 
-bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostream& err)
+bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostream& err, bool measureSilence)
 {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
@@ -18,7 +18,9 @@ bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostrea
     doc.sourceFolder = folderOf(doc.sourcePath);
     doc.zeroLevel = zeroLevel;
     doc.keepBreaksOnLoad = 0;
-    const LoadResult result = loadRecording(doc, doc.sourcePath);
+    LoadObserver observer;
+    observer.measureSilence = measureSilence;
+    const LoadResult result = loadRecording(doc, doc.sourcePath, observer);
     if (!result.loaded())
         err << result.message << '\n';
     return result.loaded();

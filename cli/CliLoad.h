@@ -15,7 +15,8 @@ namespace qs::cli {
 // Loads path (made absolute, as a file dialog answers, so the output folder is
 // the file's own) into doc with the zero level given. On a refusal writes its
 // text as one line on err and returns false.
-bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostream& err);
+// measureSilence false: for commands that print no "S" column.
+bool openFile(Document& doc, const std::string& path, int zeroLevel, std::ostream& err, bool measureSilence = true);
 
 // A whole decimal number in [min, max], or nothing.
 std::optional<int> parseInt(const std::string& text, int min, int max);

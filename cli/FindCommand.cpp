@@ -42,7 +42,7 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (file.empty())
         return usageError(err, "find needs a FILE");
     const auto doc = makeDocument();
-    if (!openFile(*doc, file, zeroLevel, err))
+    if (!openFile(*doc, file, zeroLevel, err, false))
         return kExitFailed;
     const auto cuts = proposeCuts(*doc, options, err);
     if (!cuts)

@@ -11,7 +11,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (args.size() != 1 || args[0].starts_with("--"))
         return usageError(err, "info takes exactly one FILE");
     const auto doc = makeDocument();
-    if (!openFile(*doc, args[0], kZeroLevelDefault, err))
+    if (!openFile(*doc, args[0], kZeroLevelDefault, err, false))
         return kExitFailed;
     out << fileDetailsText(*doc) << '\n';
     return kExitOk;

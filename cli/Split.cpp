@@ -111,7 +111,8 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         return usageError(err, *complaint);
 
     const auto doc = makeDocument();
-    if (!openFile(*doc, args.file, args.zeroLevel, err))
+    // The rows a split prints and the tracks it writes read no silence.
+    if (!openFile(*doc, args.file, args.zeroLevel, err, false))
         return kExitFailed;
     std::string folder = doc->sourceFolder;
     if (args.outDir) {

@@ -18,49 +18,64 @@ namespace {
 // speed, small enough to answer a stop within a few milliseconds.
 constexpr size_t kPieceBytes = size_t{1} << 20;
 
-// Interleaved bytes to interleaved floats on the -1..1 scale. Each case is a
-// plain loop over the samples, so the compiler can vectorise it.
-void toFloat(const WaveInfo& info, const uint8_t* in, size_t samples, float* out)
+// Interleaved bytes to one array of floats per channel, on the -1..1 scale:
+// planes[c * frames + i] is channel c of frame i. Each case is a plain loop,
+// so the compiler can vectorise it.
+template <class Sample>
+void deinterleave(const uint8_t* in, int64_t frames, int channels, float* planes, Sample sample)
 {
+    for (int c = 0; c < channels; ++c) {
+        float* out = planes + static_cast<ptrdiff_t>(c) * frames;
+        for (int64_t i = 0; i < frames; ++i)
+            out[i] = sample(in, i * channels + c);
+    }
+}
+
+void toPlanes(const WaveInfo& info, const uint8_t* in, int64_t frames, float* planes)
+{
+    const int ch = info.channels;
     const int bytes = sampleBytes(info);
     if (effectiveFormatTag(info) == kFormatFloat) {
-        if (bytes == 4) {
-            std::memcpy(out, in, samples * 4);
-        } else {
-            for (size_t i = 0; i < samples; ++i) {
+        if (bytes == 4)
+            deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
+                float f;
+                std::memcpy(&f, p + 4 * k, 4);
+                return f;
+            });
+        else
+            deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
                 double d;
-                std::memcpy(&d, in + 8 * i, 8);
-                out[i] = static_cast<float>(d);
-            }
-        }
+                std::memcpy(&d, p + 8 * k, 8);
+                return static_cast<float>(d);
+            });
         return;
     }
     switch (bytes) {
     case 1:
-        for (size_t i = 0; i < samples; ++i)
-            out[i] = (static_cast<float>(in[i]) - 128.0f) * (1.0f / 128.0f);
+        deinterleave(in, frames, ch, planes,
+                     [](const uint8_t* p, int64_t k) { return (static_cast<float>(p[k]) - 128.0f) * (1.0f / 128.0f); });
         break;
     case 2:
-        for (size_t i = 0; i < samples; ++i) {
+        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
             int16_t v;
-            std::memcpy(&v, in + 2 * i, 2);
-            out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
-        }
+            std::memcpy(&v, p + 2 * k, 2);
+            return static_cast<float>(v) * (1.0f / 32768.0f);
+        });
         break;
     case 3:
-        for (size_t i = 0; i < samples; ++i) {
-            const uint8_t* p = in + 3 * i;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                                   static_cast<uint32_t>(p[2]) << 24) >> 8;
-            out[i] = static_cast<float>(v) * (1.0f / 8388608.0f);
-        }
+        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
+            const uint8_t* s = p + 3 * k;
+            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 | static_cast<uint32_t>(s[1]) << 16 |
+                                                   static_cast<uint32_t>(s[2]) << 24) >> 8;
+            return static_cast<float>(v) * (1.0f / 8388608.0f);
+        });
         break;
     default:
-        for (size_t i = 0; i < samples; ++i) {
+        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
             int32_t v;
-            std::memcpy(&v, in + 4 * i, 4);
-            out[i] = static_cast<float>(v) * (1.0f / 2147483648.0f);
-        }
+            std::memcpy(&v, p + 4 * k, 4);
+            return static_cast<float>(v) * (1.0f / 2147483648.0f);
+        });
         break;
     }
 }
@@ -81,8 +96,8 @@ public:
         resetPeak();
     }
 
-    // frames interleaved floats, in order.
-    void add(const float* x, int64_t frames)
+    // frames frames, one plane of floats per channel (see toPlanes), in order.
+    void add(const float* planes, int64_t frames)
     {
         const int ch = a_.channels;
         int64_t i = 0;
@@ -91,15 +106,19 @@ public:
             const int64_t run = std::min({frames - i, static_cast<int64_t>(a_.blockFrames - inBlock_),
                                           static_cast<int64_t>(kFinePeakFrames - inPeak_)});
             for (int c = 0; c < ch; ++c) {
-                const float* p = x + i * ch + c;
-                double sum = 0.0;
+                const float* p = planes + static_cast<ptrdiff_t>(c) * frames + i;
+                // Single precision is plenty for a level in dB over at most a
+                // few hundred samples; the simd reductions let the compiler
+                // reorder them into vector lanes.
+                float sum = 0.0f;
                 float lo = mins_[static_cast<size_t>(c)];
                 float hi = maxs_[static_cast<size_t>(c)];
+#pragma omp simd reduction(+ : sum) reduction(min : lo) reduction(max : hi)
                 for (int64_t k = 0; k < run; ++k) {
-                    const float v = p[k * ch];
-                    sum += static_cast<double>(v) * v;
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
+                    const float v = p[k];
+                    sum += v * v;
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
                 }
                 sums_[static_cast<size_t>(c)] += sum;
                 mins_[static_cast<size_t>(c)] = lo;
@@ -230,7 +249,7 @@ AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, i
         if (result.outcome != AnalysisOutcome::Done)
             break;
         const int64_t frames = want / frameBytes;
-        toFloat(info, bytes.data(), static_cast<size_t>(frames * info.channels), samples.data());
+        toPlanes(info, bytes.data(), frames, samples.data());
         acc.add(samples.data(), frames);
         done += want;
         if (observer.progress)

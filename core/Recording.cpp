@@ -87,8 +87,13 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
         observer.headerAccepted(*scratch);
 
     const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
-    if (!measureSeconds(*scratch, *stream, n, observer.seconds))
-        return readError(path, *stream);
+    if (observer.measureSilence) {
+        if (!measureSeconds(*scratch, *stream, n, observer.seconds))
+            return readError(path, *stream);
+    } else {
+        for (int32_t j = 0; j <= n; ++j)
+            scratch->secondTable[static_cast<size_t>(j)].sound = 1;
+    }
     doc = *scratch;
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;

@@ -21,6 +21,9 @@ struct LoadResult {
 };
 
 struct LoadObserver {
+    // False skips the silence pass: for callers that read no "S" column (a
+    // split, the file's details), every listed second then counts as sound.
+    bool measureSilence = true;
     // The header is accepted and the silence pass follows. The document given
     // is the load's own until the pass is done: its waveInfo (duration
     // included) and dataStart are the new recording's, its breakCount is 0
