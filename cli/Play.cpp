@@ -4,7 +4,7 @@
 #include "core/CutPlan.h"
 #include "core/Messages.h"
 #include "core/Texts.h"
-#include "platform/PlatformMciChannel.h"
+#include "cli/PlayModule.h"
 #include "playback/Audition.h"
 #include "playback/MciCommands.h"
 #include "playback/PlaybackController.h"
@@ -96,8 +96,13 @@ int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     if (!isListed(*doc, args.from))
         return usageError(err, notListed(*doc, args.from));
 
-    PlatformMciChannel channel;
-    Audition audition(channel);
+    std::string why;
+    const std::unique_ptr<MciChannel> channel = loadPlayChannel(why);
+    if (!channel) {
+        err << "quillstone-cli: playback is not available: " << why << '\n';
+        return kExitFailed;
+    }
+    Audition audition(*channel);
     Failures failures;
     const int endMs = args.toBreak ? playToBreakEndMs(*doc, args.from) : 0;
     failures.check(audition.open(doc->sourcePath), mci::kErrorToOpen);
