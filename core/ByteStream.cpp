@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace qs {
@@ -83,6 +84,15 @@ bool FileByteStream::fill(int64_t pos)
 {
     windowStart_ = pos;
     windowLength_ = 0;
+    // First from the page cache alone: when that cannot be done without
+    // waiting for the disk, the caller hears of it (takeCacheMiss) and can
+    // ask for what comes next ahead of time.
+    iovec io{window_.data(), window_.size()};
+    const ssize_t cached = ::preadv2(fd_, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
+    if (cached > 0)
+        windowLength_ = static_cast<size_t>(cached);
+    else if (cached < 0 && (errno == EAGAIN || errno == EOPNOTSUPP))
+        cacheMiss_ = true;
     while (windowLength_ < window_.size()) {
         const ssize_t got = ::pread(fd_, window_.data() + windowLength_, window_.size() - windowLength_,
                                     static_cast<off_t>(pos + static_cast<int64_t>(windowLength_)));
@@ -115,6 +125,12 @@ size_t FileByteStream::read(void* buffer, size_t n)
         pos_ += static_cast<int64_t>(count);
     }
     return done;
+}
+
+void FileByteStream::willRead(int64_t pos, int64_t n)
+{
+    if (pos >= 0 && n > 0)
+        ::posix_fadvise(fd_, static_cast<off_t>(pos), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
 }
 
 } // namespace qs

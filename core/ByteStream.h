@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -27,6 +28,13 @@ public:
     // error() is then that read's errno.
     virtual bool failed() const { return false; }
     virtual int error() const { return 0; }
+    // A hint that bytes [pos, pos + n) will be read soon: a file asks the
+    // kernel to start reading them now, so reads scattered through a file
+    // that is not cached are in flight together. Changes nothing else.
+    virtual void willRead(int64_t /*pos*/, int64_t /*n*/) {}
+    // True when a read since the last call had to wait for the disk (the
+    // bytes were not cached); clears the note.
+    virtual bool takeCacheMiss() { return false; }
 
     // Reads exactly n bytes at pos; false (and nothing promised in buffer) when
     // fewer are there.
@@ -63,6 +71,8 @@ public:
     int64_t size() const override { return size_; }
     bool failed() const override { return failed_; }
     int error() const override { return error_; }
+    void willRead(int64_t pos, int64_t n) override;
+    bool takeCacheMiss() override { return std::exchange(cacheMiss_, false); }
     int fd() const { return fd_; }
 
 private:
@@ -74,6 +84,7 @@ private:
     int64_t pos_ = 0;
     bool failed_ = false;
     int error_ = 0;
+    bool cacheMiss_ = false;
     std::vector<uint8_t> window_;
     int64_t windowStart_ = 0;
     size_t windowLength_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qs {
 
@@ -76,25 +77,31 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
     if (info.duration > kSecondCapacity)
         return refusal(LoadOutcome::TooLong, msg::kTooLong);
 
-    // The pass writes into a scratch document, so that a read failing in its
-    // middle leaves the recording on screen whole.
-    const std::unique_ptr<Document> scratch = std::make_unique<Document>(doc);
-    scratch->waveInfo = info;
-    scratch->dataStart = dataStart;
-    if (scratch->keepBreaksOnLoad == 0)
-        scratch->breakCount = 0;
-    if (observer.headerAccepted)
-        observer.headerAccepted(*scratch);
+    // Nothing of the document changes before the pass is through: a read
+    // failing in its middle leaves the recording on screen whole.
+    if (observer.headerAccepted) {
+        const std::unique_ptr<Document> loading = std::make_unique<Document>(doc);
+        loading->waveInfo = info;
+        loading->dataStart = dataStart;
+        if (loading->keepBreaksOnLoad == 0)
+            loading->breakCount = 0;
+        observer.headerAccepted(*loading);
+    }
 
     const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
+    std::vector<int32_t> sound;
     if (observer.measureSilence) {
-        if (!measureSeconds(*scratch, *stream, n, observer.seconds))
+        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, sound, observer.seconds))
             return readError(path, *stream);
     } else {
-        for (int32_t j = 0; j <= n; ++j)
-            scratch->secondTable[static_cast<size_t>(j)].sound = 1;
+        sound.assign(static_cast<size_t>(n + 1), 1);
     }
-    doc = *scratch;
+    doc.waveInfo = info;
+    doc.dataStart = dataStart;
+    if (doc.keepBreaksOnLoad == 0)
+        doc.breakCount = 0;
+    for (int32_t j = 0; j <= n; ++j)
+        doc.secondTable[static_cast<size_t>(j)].sound = sound[static_cast<size_t>(j)];
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
     return {};

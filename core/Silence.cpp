@@ -66,11 +66,13 @@ namespace {
 
 // The state of one pass of probes over a stream.
 struct Probe {
-    Probe(const Document& d, ByteStream& s)
-        : doc(d), stream(s), frame(static_cast<size_t>(std::max(d.waveInfo.blockAlign, 1)))
+    Probe(const WaveInfo& i, int64_t start, int32_t level, ByteStream& s)
+        : info(i), dataStart(start), zeroLevel(level), stream(s), frame(static_cast<size_t>(std::max(i.blockAlign, 1)))
     {
     }
-    const Document& doc;
+    const WaveInfo& info;
+    int64_t dataStart;
+    int32_t zeroLevel;
     ByteStream& stream;
     std::vector<uint8_t> frame; // one sample frame, blockAlign bytes
 };
@@ -79,12 +81,12 @@ struct Probe {
 // wholly within the audio is not read; returns false then.
 bool readSampleFrame(Probe& probe, double t)
 {
-    const WaveInfo& info = probe.doc.waveInfo;
+    const WaveInfo& info = probe.info;
     const double exact = static_cast<double>(info.samplesPerSec) * t;
     const int64_t frameIndex = static_cast<int64_t>(exact);
     const int64_t offset = frameIndex * info.blockAlign;
     return exact >= 0.0 && offset + info.blockAlign <= info.audioBytes &&
-           probe.stream.readAt(probe.doc.dataStart + offset, probe.frame.data(), probe.frame.size());
+           probe.stream.readAt(probe.dataStart + offset, probe.frame.data(), probe.frame.size());
 }
 
 // 1 = the frame at t is sound, 0 = silent.
@@ -93,8 +95,8 @@ int probeInstant(Probe& probe, double t)
     // A frame outside the audio reads as silence: zero samples, which only a
     // zero level counts as sound.
     if (!readSampleFrame(probe, t))
-        return probe.doc.zeroLevel <= 0 ? 1 : 0;
-    return frameIsSound(probe.doc.waveInfo, probe.frame.data(), probe.doc.zeroLevel) ? 1 : 0;
+        return probe.zeroLevel <= 0 ? 1 : 0;
+    return frameIsSound(probe.info, probe.frame.data(), probe.zeroLevel) ? 1 : 0;
 }
 
 // 1 = sound, 0 = silent, by majority of the probes a millisecond apart around t.
@@ -128,18 +130,49 @@ int32_t lastListedSecond(double duration)
     return static_cast<int32_t>(std::ceil(duration)) - 1;
 }
 
-bool measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer)
+namespace {
+
+// The seconds whose probe regions are asked for ahead of the pass once a read
+// had to wait for the disk: a file that is not cached is then read many
+// pages at a time instead of one page per second, in order, each waiting.
+// A cached file is never asked for: the asking costs more than the reads.
+constexpr int32_t kReadAheadSeconds = 1000;
+
+// Asks for the bytes the probes of seconds [from, to) may read: the frame on
+// each whole second and the window of probes around it.
+void readAhead(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int32_t from, int32_t to)
 {
-    Probe probe(doc, stream);
-    doc.secondTable[0].sound = probeInstant(probe, 0.0);
+    const int64_t perSecond = static_cast<int64_t>(info.samplesPerSec) * info.blockAlign;
+    const int64_t around = perSecond / 20 + 2 * info.blockAlign; // 50 ms and a frame either way
+    for (int32_t s = from; s < to; ++s) {
+        const int64_t at = dataStart + s * perSecond;
+        stream.willRead(std::max(dataStart, at - around), 2 * around);
+    }
+}
+
+} // namespace
+
+bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, ByteStream& stream,
+                    int32_t lastSecond, std::vector<int32_t>& sound, const SecondsObserver& observer)
+{
+    Probe probe(info, dataStart, zeroLevel, stream);
+    sound.assign(static_cast<size_t>(std::max(lastSecond, 0) + 1), 0);
+    int32_t askedUpTo = 0; // seconds before this one have been asked for
+    sound[0] = probeInstant(probe, 0.0);
     for (int32_t second = 1; second <= lastSecond && !stream.failed(); ++second) {
+        // Half the horizon used up after a wait: ask for the next stretch.
+        if (stream.takeCacheMiss() && askedUpTo - second < kReadAheadSeconds / 2) {
+            const int32_t from = std::max(askedUpTo, second);
+            askedUpTo = std::min(lastSecond + 1, second + kReadAheadSeconds);
+            readAhead(info, dataStart, stream, from, askedUpTo);
+        }
         if (observer.before)
             observer.before(second);
         const double t = second;
         int r = probeInstant(probe, t);
         if (r == 0)
             r = probeWindow(probe, t);
-        doc.secondTable[static_cast<size_t>(second)].sound = r;
+        sound[static_cast<size_t>(second)] = r;
         if (observer.after)
             observer.after(second);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qs {
 
@@ -24,10 +25,11 @@ struct SecondsObserver {
     std::function<void(int32_t second)> after;
 };
 
-// Sets `sound` of seconds 0..lastSecond against doc.zeroLevel, from the audio
-// that doc.waveInfo and doc.dataStart describe. A probe outside the audio
-// reads as silence. Stops, and returns false, as soon as a read fails: missing
-// bytes are never taken for silence.
-bool measureSeconds(Document& doc, ByteStream& stream, int32_t lastSecond, const SecondsObserver& observer = {});
+// Judges seconds 0..lastSecond against zeroLevel, from the audio that info
+// and dataStart describe: sound[s] is 1 for sound, 0 for silent. A probe
+// outside the audio reads as silence. Stops, and returns false, as soon as a
+// read fails: missing bytes are never taken for silence.
+bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, ByteStream& stream,
+                    int32_t lastSecond, std::vector<int32_t>& sound, const SecondsObserver& observer = {});
 
 } // namespace qs
