@@ -10,6 +10,7 @@
 #include "core/Tracks.h"
 
 #include <array>
+#include <chrono>
 
 namespace qs {
 
@@ -120,7 +121,17 @@ bool loadSourceFile(Session& s, const std::string& path)
         ui.setLabelText(LabelId::Label5, std::to_string(loading.breakCount));
         ui.setProgressRange(0, static_cast<int>(loading.waveInfo.duration));
     };
-    observer.seconds.before = [&ui](int32_t) { ui.processEvents(); };
+    // Window messages run about every 100 ms of the pass (the first second
+    // always), not once per second of audio: a cached hour is over in tens of
+    // milliseconds, and pumping 3600 times would be most of its cost.
+    std::chrono::steady_clock::time_point lastPump{};
+    observer.seconds.before = [&ui, &lastPump](int32_t) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump >= std::chrono::milliseconds(100)) {
+            lastPump = now;
+            ui.processEvents();
+        }
+    };
     observer.seconds.after = [&ui](int32_t second) { ui.setProgressPosition(second + 1); };
     const LoadResult result = loadRecording(s.doc, path, observer);
     if (!result.loaded()) {
