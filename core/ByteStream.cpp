@@ -82,6 +82,10 @@ bool FileByteStream::seek(int64_t pos)
 
 bool FileByteStream::fill(int64_t pos)
 {
+    // On a page boundary: the page the wanted byte lies in is read whole, and
+    // no read spills into a page the caller never asked the kernel for.
+    const int64_t wanted = pos;
+    pos -= pos % static_cast<int64_t>(kWindowSize);
     windowStart_ = pos;
     windowLength_ = 0;
     // First from the page cache alone: when that cannot be done without
@@ -107,7 +111,8 @@ bool FileByteStream::fill(int64_t pos)
             break;
         windowLength_ += static_cast<size_t>(got);
     }
-    return windowLength_ > 0;
+    // Near the end the page may stop before the wanted byte: nothing to read.
+    return wanted < windowStart_ + static_cast<int64_t>(windowLength_);
 }
 
 size_t FileByteStream::read(void* buffer, size_t n)

@@ -136,18 +136,16 @@ namespace {
 // had to wait for the disk: a file that is not cached is then read many
 // pages at a time instead of one page per second, in order, each waiting.
 // A cached file is never asked for: the asking costs more than the reads.
-constexpr int32_t kReadAheadSeconds = 1000;
+constexpr int32_t kReadAheadSeconds = 4000;
 
-// Asks for the bytes the probes of seconds [from, to) may read: the frame on
-// each whole second and the window of probes around it.
+// Asks for the frame on each whole second of [from, to): the one probe most
+// seconds need. The window of probes around a quiet second is read when it
+// comes; asking for every window ahead would read five times the pages.
 void readAhead(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int32_t from, int32_t to)
 {
     const int64_t perSecond = static_cast<int64_t>(info.samplesPerSec) * info.blockAlign;
-    const int64_t around = perSecond / 20 + 2 * info.blockAlign; // 50 ms and a frame either way
-    for (int32_t s = from; s < to; ++s) {
-        const int64_t at = dataStart + s * perSecond;
-        stream.willRead(std::max(dataStart, at - around), 2 * around);
-    }
+    for (int32_t s = from; s < to; ++s)
+        stream.willRead(dataStart + s * perSecond, info.blockAlign);
 }
 
 } // namespace
