@@ -1,9 +1,11 @@
 #include "ui/GridModel.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <algorithm>
+#include <utility>
 
 namespace qs::ui {
 
@@ -53,6 +55,26 @@ void GridModel::flush()
         emit headerDataChanged(Qt::Horizontal, 0, GridData::kColumns - 1);
 }
 
+void GridModel::setMarks(std::map<int, QString> marks)
+{
+    marks.erase(0);
+    if (marks == marks_)
+        return;
+    // One announcement spanning the old marks and the new.
+    int first = -1;
+    int last = -1;
+    for (const auto* set : {&marks_, &marks})
+        if (!set->empty()) {
+            first = first < 0 ? set->begin()->first : std::min(first, set->begin()->first);
+            last = std::max(last, set->rbegin()->first);
+        }
+    marks_ = std::move(marks);
+    last = std::min(last, cells_.rowCount() - 1);
+    if (first >= 0 && first <= last)
+        emit dataChanged(index(first, 0), index(last, GridData::kColumns - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cells_.rowCount(); }
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridData::kColumns; }
@@ -63,6 +85,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromStdString(cells_.cell(index.column(), index.row()));
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        if (const auto mark = marks_.find(index.row()); mark != marks_.end()) {
+            if (role == Qt::ToolTipRole)
+                return mark->second;
+            // Amber, a shade darker on the fixed column, so that the mark
+            // still shows there while the row is current; dark text on it
+            // whatever the palette.
+            if (role == Qt::ForegroundRole)
+                return QColor(Qt::black);
+            return QColor(index.column() == 0 ? 0xf2c14e : 0xfde7a9);
+        }
+    }
     // The fixed first column keeps the face colour of a heading.
     if (role == Qt::BackgroundRole && (index.column() == 0 || index.row() == 0))
         return QGuiApplication::palette().brush(QPalette::Button);

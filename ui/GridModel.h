@@ -10,7 +10,9 @@
 #include "core/GridData.h"
 
 #include <QAbstractTableModel>
+#include <QString>
 
+#include <map>
 #include <string_view>
 
 namespace qs::ui {
@@ -27,6 +29,13 @@ public:
     // Announces the cells written since the last flush; does nothing when none were.
     void flush();
 
+    // Marked rows: shown in a colour of their own, each with its tooltip. A
+    // mark lies over the cells and never changes a cell's text, which is the
+    // document's view that the logic reads back. The heading row is never
+    // marked.
+    void setMarks(std::map<int, QString> marks);
+    const std::map<int, QString>& marks() const { return marks_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -37,6 +46,7 @@ public:
 
 private:
     GridData cells_;
+    std::map<int, QString> marks_;
     int dirtyFirst_ = -1;
     int dirtyLast_ = -1;
     bool flushQueued_ = false;

@@ -5,6 +5,7 @@
 #include "core/StartUp.h"
 #include "core/Tracks.h"
 #include "export/GenerateFiles.h"
+#include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
 #include "ui/GridView.h"
 #include "ui/TForm3.h"
@@ -47,6 +48,7 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+R", "Re-load"},
     {"Ctrl+D", "Change Dir..."},
     {"Ctrl+G", "Generate Files"},
+    {"Ctrl+F", "Tracks > Find Tracks..."},
     {"Ctrl+Q", "Exit"},
     {"F1", "About Quillstone"},
     {"In the seconds list:", ""},
@@ -98,6 +100,7 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     buildControls();
     form3_ = std::make_unique<TForm3>(*this, *this);
     form5_ = std::make_unique<TForm5>(*this, *this);
+    findTracks_ = std::make_unique<FindTracksDialog>(*this);
     bindHandlers();
 
     FormCreate(session_);
@@ -139,6 +142,9 @@ void TForm1::buildMenus()
     GenerateEntry = entry(File1, "GenerateEntry", "&Generate Files", QKeySequence(Qt::CTRL | Qt::Key_G));
     File1->addSeparator();
     Exit1 = entry(File1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Tracks1 = menuBar()->addMenu(QStringLiteral("&Tracks"));
+    Tracks1->setObjectName(QStringLiteral("Tracks1"));
+    FindTracksEntry = entry(Tracks1, "FindTracksEntry", "&Find Tracks...", QKeySequence(Qt::CTRL | Qt::Key_F));
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     ShortcutsEntry = entry(Help1, "ShortcutsEntry", "&Keyboard Shortcuts", QKeySequence());
@@ -253,7 +259,12 @@ void TForm1::bindHandlers()
     bind(Button1, [this] { controller_.Button1Click(); });
     bind(Button2, [this] { controller_.Button2Click(); });
     bind(Button3, [&s] { Button3Click(s); });
-    bind(Button4, [&s] { Button4Click(s); });
+    // The file may have changed since the finder read it: its reading goes
+    // first, whatever the Re-load then finds.
+    bind(Button4, [this, &s] {
+        findTracks_->recordingChanged();
+        Button4Click(s);
+    });
     bind(Button5, [&s] { Button5Click(s); });
     bind(Button6, [this] { controller_.Button6Click(); });
     bind(Button7, [&s] { Button7Click(s); });
@@ -263,6 +274,7 @@ void TForm1::bindHandlers()
 
     connect(Open1, &QAction::triggered, this, [this] { guarded([this] { Open1Click(); }); });
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
+    connect(FindTracksEntry, &QAction::triggered, this, [this] { guarded([this] { FindTracksEntryClick(); }); });
     connect(AboutQuillstone1, &QAction::triggered, this, [this] { guarded([this] { AboutQuillstone1Click(); }); });
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
 
@@ -405,6 +417,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     Timer1.stop();
     form3_->hide();
     form5_->hide();
+    findTracks_->shutDown();
     // Boxes still open would keep the program running without its window;
     // the handlers waiting on them resume and find the playback closed.
     for (QMessageBox* box : openBoxes_)
@@ -416,7 +429,10 @@ void TForm1::Open1Click()
 {
     // A recording just loaded: the seconds list takes the keyboard, so the
     // arrows, B and Space work at once.
-    if (qs::Open1Click(session_) && StringGrid1->isEnabled())
+    if (!qs::Open1Click(session_))
+        return;
+    findTracks_->recordingChanged();
+    if (StringGrid1->isEnabled())
         StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -427,6 +443,31 @@ void TForm1::AboutQuillstone1Click()
     form5_->show();
     form5_->raise();
     form5_->activateWindow();
+}
+
+void TForm1::FindTracksEntryClick()
+{
+    findTracks_->show();
+    findTracks_->raise();
+    findTracks_->activateWindow();
+}
+
+void TForm1::holdLoadAndGenerate(bool on)
+{
+    if (on == !held_.empty())
+        return;
+    if (on) {
+        for (const ControlId id : {ControlId::Open1, ControlId::Button4, ControlId::Button3}) {
+            const bool was = isEnabled(id);
+            setEnabled(id, false);
+            held_[id] = was;
+        }
+        return;
+    }
+    const std::map<ControlId, bool> restore = std::move(held_);
+    held_.clear();
+    for (const auto& [id, enabled] : restore)
+        setEnabled(id, enabled);
 }
 
 void TForm1::Button9Click()
@@ -496,6 +537,10 @@ bool TForm1::labelVisible(LabelId id) const { return !label(id)->isHidden(); }
 
 void TForm1::setEnabled(ControlId id, bool enabled)
 {
+    if (const auto held = held_.find(id); held != held_.end()) {
+        held->second = enabled;
+        return;
+    }
     if (id == ControlId::Open1)
         Open1->setEnabled(enabled);
     else if (id == ControlId::Form1)

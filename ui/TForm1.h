@@ -43,6 +43,7 @@ int readableTickInterval(int range, int widthPx);
 // separated by a tab (a line without a tab heads a group).
 std::string shortcutsText();
 
+class FindTracksDialog;
 class GridView;
 class TForm3;
 class TForm5;
@@ -58,6 +59,7 @@ public:
     PlaybackController& controller() { return controller_; }
     TForm3& form3() { return *form3_; }
     TForm5& form5() { return *form5_; }
+    FindTracksDialog& findTracks() { return *findTracks_; }
 
     // Where message boxes go instead of a QMessageBox; tests record them here.
     std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
@@ -74,6 +76,13 @@ public:
     void Exit1Click();
     void AboutQuillstone1Click();
     void Button9Click(); // "Change Dir"
+    void FindTracksEntryClick();
+
+    // While the track finder's pass reads the recording (on): Open, Re-load
+    // and Generate Files stay off. What a handler sets for them meanwhile
+    // (playback's enable sets, a break point enabling Generate) is kept and
+    // takes effect when the hold ends (off); until then they read as off.
+    void holdLoadAndGenerate(bool on);
 
     // Surface
     using QWidget::isEnabled;
@@ -118,7 +127,9 @@ public:
     QAction* ShortcutsEntry;
     QAction* AboutQuillstone1;
     QAction* ee1;
+    QAction* FindTracksEntry;
     QMenu* File1;
+    QMenu* Tracks1;
     QMenu* Help1;
     QMenu* PopupMenu1;
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
@@ -138,6 +149,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class FindTracksDialog; // its handlers run guarded too
+
     void buildControls();
     void buildMenus();
     void bindHandlers();
@@ -156,6 +169,11 @@ private:
     PlaybackController controller_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm5> form5_;
+    // Declared after the session and the controls: it is torn down (its
+    // worker stopped) before them.
+    std::unique_ptr<FindTracksDialog> findTracks_;
+    // The held controls' states to restore; empty when not held.
+    std::map<ControlId, bool> held_;
     std::deque<std::string> openAnswers_;
     int progressMin_ = 0;
     int progressMax_ = 100;

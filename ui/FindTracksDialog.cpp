@@ -1,0 +1,457 @@
+#include "ui/FindTracksDialog.h"
+
+#include "core/BreakPoints.h"
+#include "core/GridRows.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "core/Tracks.h"
+#include "ui/AnalysisRunner.h"
+#include "ui/Fonts.h"
+#include "ui/GridView.h"
+#include "ui/TForm1.h"
+#include "ui/TForm5.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace qs::ui {
+
+namespace {
+
+constexpr FinderPreset kPresets[] = {FinderPreset::Vinyl, FinderPreset::Tape, FinderPreset::Live};
+
+// h:mm:ss.mmm, rounded to the millisecond.
+QString cutTimeText(double seconds)
+{
+    const long long ms = std::llround(std::max(seconds, 0.0) * 1000.0);
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000)
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString dbText(double db) { return QString::number(db, 'f', 1); }
+
+QLabel* buddyLabel(const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+FindTracksDialog::FindTracksDialog(TForm1& window)
+    : QDialog(nullptr), window_(window), session_(window.session()), runner_(new AnalysisRunner(this))
+{
+    setObjectName(QStringLiteral("FindTracks"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Find Tracks"));
+    setFont(windowFont());
+
+    const auto named = [](auto* w, const char* name) {
+        w->setObjectName(QString::fromUtf8(name));
+        return w;
+    };
+    AutomaticTracks = named(new QRadioButton(QStringLiteral("A&utomatic")), "AutomaticTracks");
+    ExactTracks = named(new QRadioButton(QStringLiteral("E&xactly")), "ExactTracks");
+    auto* tracksGroup = new QButtonGroup(this);
+    tracksGroup->addButton(AutomaticTracks);
+    tracksGroup->addButton(ExactTracks);
+    AutomaticTracks->setChecked(true);
+    TrackCount = named(new QSpinBox, "TrackCount");
+    TrackCount->setRange(2, kMaxBreaks + 1);
+    TrackCount->setValue(10);
+    TrackCount->setEnabled(false);
+    connect(ExactTracks, &QRadioButton::toggled, TrackCount, &QWidget::setEnabled);
+
+    Preset = named(new QComboBox, "Preset");
+    for (const FinderPreset p : kPresets)
+        Preset->addItem(QString::fromUtf8(presetName(p)));
+    MinGap = named(new QDoubleSpinBox, "MinGap");
+    MinGap->setRange(0.25, 30.0);
+    MinGap->setDecimals(2);
+    MinGap->setSingleStep(0.25);
+    MinGap->setSuffix(QStringLiteral(" s"));
+    MinTrack = named(new QDoubleSpinBox, "MinTrack");
+    MinTrack->setRange(0.0, 3600.0);
+    MinTrack->setDecimals(1);
+    MinTrack->setSingleStep(5.0);
+    MinTrack->setSuffix(QStringLiteral(" s"));
+    connect(Preset, &QComboBox::currentIndexChanged, this, [this] { presetChosen(); });
+    presetChosen();
+
+    AutomaticThreshold = named(new QCheckBox(QStringLiteral("Aut&omatic")), "AutomaticThreshold");
+    AutomaticThreshold->setChecked(true);
+    Threshold = named(new QDoubleSpinBox, "Threshold");
+    Threshold->setRange(kSilenceDb, 0.0);
+    Threshold->setDecimals(1);
+    Threshold->setSingleStep(1.0);
+    Threshold->setSuffix(QStringLiteral(" dBFS"));
+    Threshold->setValue(-50.0);
+    Threshold->setEnabled(false);
+    connect(AutomaticThreshold, &QCheckBox::toggled, Threshold, [this](bool automatic) {
+        Threshold->setEnabled(!automatic);
+    });
+
+    FindButton = named(new QPushButton(QStringLiteral("&Find")), "FindButton");
+    FindButton->setDefault(true);
+    CancelButton = named(new QPushButton(QStringLiteral("Cancel")), "CancelButton");
+    CancelButton->setAutoDefault(false);
+    CancelButton->setEnabled(false);
+
+    CutList = named(new QTableWidget(0, 6), "CutList");
+    CutList->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Gap from"), QStringLiteral("Gap to"),
+                                        QStringLiteral("Gap length (s)"), QStringLiteral("Gap level (dBFS)"),
+                                        QStringLiteral("Kind")});
+    CutList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CutList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CutList->setSelectionMode(QAbstractItemView::SingleSelection);
+    CutList->verticalHeader()->hide();
+    CutList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    CutList->horizontalHeader()->setStretchLastSection(true);
+    CutList->setWordWrap(false);
+    CutList->setTabKeyNavigation(false);
+    connect(CutList, &QTableWidget::cellDoubleClicked, this, [this](int row) { selectCutSecond(row); });
+    // Enter on a row is taken here: the list would pass it on to the
+    // dialog, which would press "Find" as well.
+    CutList->installEventFilter(this);
+
+    Note = named(new QLabel, "Note");
+    Note->setWordWrap(true);
+    Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    ApplyButton = named(new QPushButton(QStringLiteral("&Apply")), "ApplyButton");
+    ApplyButton->setAutoDefault(false);
+    ApplyButton->setEnabled(false);
+    CloseButton = named(new QPushButton(QStringLiteral("&Close")), "CloseButton");
+    CloseButton->setAutoDefault(false);
+
+    auto* settingsGrid = new QGridLayout;
+    auto* tracksRow = new QHBoxLayout;
+    tracksRow->addWidget(AutomaticTracks);
+    tracksRow->addSpacing(12);
+    tracksRow->addWidget(ExactTracks);
+    tracksRow->addWidget(TrackCount);
+    tracksRow->addWidget(new QLabel(QStringLiteral("tracks")));
+    tracksRow->addStretch();
+    settingsGrid->addWidget(new QLabel(QStringLiteral("Tracks:")), 0, 0);
+    settingsGrid->addLayout(tracksRow, 0, 1, 1, 3);
+    settingsGrid->addWidget(buddyLabel(QStringLiteral("&Preset:"), Preset), 1, 0);
+    settingsGrid->addWidget(Preset, 1, 1);
+    settingsGrid->addWidget(buddyLabel(QStringLiteral("Min &gap:"), MinGap), 2, 0);
+    settingsGrid->addWidget(MinGap, 2, 1);
+    settingsGrid->addWidget(buddyLabel(QStringLiteral("Min trac&k:"), MinTrack), 2, 2);
+    settingsGrid->addWidget(MinTrack, 2, 3);
+    settingsGrid->addWidget(buddyLabel(QStringLiteral("&Threshold:"), Threshold), 3, 0);
+    settingsGrid->addWidget(AutomaticThreshold, 3, 1);
+    settingsGrid->addWidget(Threshold, 3, 2, 1, 2);
+    settingsGrid->setColumnStretch(4, 1);
+
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(FindButton);
+    findRow->addWidget(CancelButton);
+    findRow->addStretch();
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(ApplyButton);
+    closeRow->addWidget(CloseButton);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(settingsGrid);
+    all->addLayout(findRow);
+    all->addWidget(CutList, 1);
+    all->addWidget(Note);
+    all->addLayout(closeRow);
+    resize(600, 460);
+
+    const auto guard = [this](void (FindTracksDialog::*handler)()) {
+        return [this, handler] { window_.guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(FindButton, &QPushButton::clicked, this, guard(&FindTracksDialog::FindClick));
+    connect(CancelButton, &QPushButton::clicked, this, guard(&FindTracksDialog::CancelClick));
+    connect(ApplyButton, &QPushButton::clicked, this, guard(&FindTracksDialog::ApplyClick));
+    connect(CloseButton, &QPushButton::clicked, this, &FindTracksDialog::reject);
+
+    connect(runner_, &AnalysisRunner::progress, this, [this](qint64 done, qint64 total) {
+        window_.setProgressPosition(total > 0 ? static_cast<int>(done * 100 / total) : 100);
+    });
+    connect(runner_, &AnalysisRunner::finished, this, [this](bool ok, const QString& error) {
+        window_.guarded([&] { passFinished(ok, error); });
+    });
+}
+
+// The runner is a child: it stops and waits for its worker when deleted.
+FindTracksDialog::~FindTracksDialog() = default;
+
+FinderSettings FindTracksDialog::settings() const
+{
+    FinderSettings s = presetSettings(kPresets[std::max(Preset->currentIndex(), 0)]);
+    s.minGapSeconds = MinGap->value();
+    s.minTrackSeconds = MinTrack->value();
+    if (!AutomaticThreshold->isChecked())
+        s.thresholdDb = Threshold->value();
+    s.tracks = ExactTracks->isChecked() ? TrackCount->value() : 0;
+    return s;
+}
+
+void FindTracksDialog::presetChosen()
+{
+    const FinderSettings s = presetSettings(kPresets[std::max(Preset->currentIndex(), 0)]);
+    MinGap->setValue(s.minGapSeconds);
+    MinTrack->setValue(s.minTrackSeconds);
+}
+
+void FindTracksDialog::FindClick()
+{
+    if (runner_->running())
+        return;
+    // A load rewrites the document in place while it pumps messages; a
+    // generation reads the break points the proposal would be set against.
+    if (session_.loading || session_.generating) {
+        Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
+        return;
+    }
+    if (lastListed(session_.doc) < 0) {
+        Note->setText(QStringLiteral("Open a recording first."));
+        return;
+    }
+    if (runner_->result()) {
+        propose();
+        return;
+    }
+    beginPass();
+    const Document& doc = session_.doc;
+    runner_->start({doc.sourcePath, doc.waveInfo, doc.dataStart});
+}
+
+void FindTracksDialog::beginPass()
+{
+    clearProposal(QStringLiteral("Reading the recording..."));
+    FindButton->setEnabled(false);
+    CancelButton->setEnabled(true);
+    window_.holdLoadAndGenerate(true);
+    window_.setProgressRange(0, 100);
+    window_.setProgressPosition(0);
+}
+
+void FindTracksDialog::endPass()
+{
+    window_.setProgressPosition(0);
+    window_.holdLoadAndGenerate(false);
+    CancelButton->setEnabled(false);
+    FindButton->setEnabled(true);
+    // Focus may have sat on Cancel, now disabled.
+    if (isVisible() && !focusWidget())
+        FindButton->setFocus(Qt::OtherFocusReason);
+}
+
+void FindTracksDialog::CancelClick()
+{
+    if (!runner_->running())
+        return;
+    runner_->cancel();
+    endPass();
+    Note->setText(QStringLiteral("Cancelled."));
+}
+
+void FindTracksDialog::passFinished(bool ok, const QString& error)
+{
+    endPass();
+    if (ok) {
+        propose();
+        return;
+    }
+    Note->setText(QString());
+    window_.showMessage(error.toStdString(), msg::kErrorTitle, MessageIcon::Warning);
+}
+
+void FindTracksDialog::propose()
+{
+    const Analysis* analysis = runner_->result();
+    if (!analysis)
+        return;
+    const FinderResult found = findTracks(*analysis, settings());
+    markProposal(false);
+    cuts_ = listedCuts(session_.doc, found.cuts);
+
+    CutList->setRowCount(0);
+    CutList->setRowCount(static_cast<int>(cuts_.size()));
+    for (int r = 0; r < static_cast<int>(cuts_.size()); ++r) {
+        const ProposedCut& c = cuts_[static_cast<size_t>(r)];
+        const QString cells[] = {cutTimeText(c.time),
+                                 cutTimeText(c.gapStart),
+                                 cutTimeText(c.gapEnd),
+                                 QString::number(c.gapEnd - c.gapStart, 'f', 3),
+                                 dbText(c.levelDb),
+                                 c.kind == CutKind::Gap ? QStringLiteral("gap") : QStringLiteral("valley")};
+        for (int col = 0; col < 6; ++col) {
+            auto* item = new QTableWidgetItem(cells[col]);
+            if (col < 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            CutList->setItem(r, col, item);
+        }
+    }
+    if (!found.shortfall.empty()) {
+        Note->setText(QString::fromStdString(found.shortfall));
+    } else {
+        const int n = static_cast<int>(cuts_.size());
+        Note->setText(QStringLiteral("%1 %2 proposed; threshold %3 dBFS (floor %4, music %5)")
+                          .arg(n)
+                          .arg(n == 1 ? QStringLiteral("cut") : QStringLiteral("cuts"))
+                          .arg(dbText(found.thresholdDb), dbText(found.floorDb), dbText(found.musicDb)));
+    }
+    ApplyButton->setEnabled(!cuts_.empty());
+    markProposal(true);
+}
+
+void FindTracksDialog::clearProposal(const QString& note)
+{
+    markProposal(false);
+    cuts_.clear();
+    CutList->setRowCount(0);
+    ApplyButton->setEnabled(false);
+    Note->setText(note);
+}
+
+void FindTracksDialog::markProposal(bool on)
+{
+    std::map<int, QString> marks;
+    if (on)
+        for (const ProposedCut& c : cuts_)
+            marks[cutToBreak(c.time).second + 1] = QStringLiteral("Proposed cut at %1").arg(cutTimeText(c.time));
+    window_.StringGrid1->cells().setMarks(std::move(marks));
+}
+
+void FindTracksDialog::ApplyClick()
+{
+    if (cuts_.empty())
+        return;
+    if (session_.loading || session_.generating) {
+        Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
+        return;
+    }
+    Document& doc = session_.doc;
+    bool replace = false;
+    if (doc.breakCount > 0) {
+        const std::string text =
+            "The recording has " + std::to_string(doc.breakCount) +
+            (doc.breakCount == 1 ? " break point" : " break points") + " already. Replace " +
+            (doc.breakCount == 1 ? "it" : "them") + " with the " + std::to_string(cuts_.size()) +
+            (cuts_.size() == 1 ? " proposed cut" : " proposed cuts") + ", or add the proposal to " +
+            (doc.breakCount == 1 ? "it" : "them") + "?";
+        ApplyChoice choice = ApplyChoice::Cancel;
+        if (askApply) {
+            choice = askApply(text);
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Find Tracks"), QString::fromStdString(text),
+                            QMessageBox::NoButton, this);
+            QPushButton* replaceButton = box.addButton(QStringLiteral("Replace them"), QMessageBox::AcceptRole);
+            QPushButton* addButton = box.addButton(QStringLiteral("Add to them"), QMessageBox::AcceptRole);
+            QPushButton* cancelButton = box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(cancelButton);
+            box.setEscapeButton(cancelButton);
+            box.exec();
+            choice = box.clickedButton() == replaceButton ? ApplyChoice::Replace
+                     : box.clickedButton() == addButton   ? ApplyChoice::Add
+                                                          : ApplyChoice::Cancel;
+        }
+        // The box waited in a loop of its own: a recording loaded meanwhile
+        // took the proposal with it.
+        if (choice == ApplyChoice::Cancel || cuts_.empty())
+            return;
+        replace = choice == ApplyChoice::Replace;
+    }
+
+    applyCuts(doc, cuts_, replace);
+    // Every listed second, not only the proposal's: a replace removed other
+    // break points and their offsets anywhere in the recording.
+    const int last = lastListed(doc);
+    for (int second = 1; second <= last; ++second) {
+        const GridRow row = secondRow(doc, second);
+        window_.setCell(GridId::StringGrid1, 2, second + 1, row[2]);
+        window_.setCell(GridId::StringGrid1, 3, second + 1, row[3]);
+    }
+    window_.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
+    rebuildTracks(session_);
+    // The offset slider shows the selected second's offset.
+    window_.setSliderPosition(SliderId::TrackBar2, offsetOf(doc, selectedSecond(session_)));
+    markProposal(false);
+    Note->setText(QStringLiteral("Applied: %1 break %2.")
+                      .arg(doc.breakCount)
+                      .arg(doc.breakCount == 1 ? QStringLiteral("point") : QStringLiteral("points")));
+}
+
+void FindTracksDialog::selectCutSecond(int row)
+{
+    if (row < 0 || row >= static_cast<int>(cuts_.size()) || !window_.StringGrid1->isEnabled())
+        return;
+    const int second = cutToBreak(cuts_[static_cast<size_t>(row)].time).second;
+    window_.guarded([this, second] { window_.setCurrentRow(GridId::StringGrid1, second + 1); });
+}
+
+void FindTracksDialog::recordingChanged()
+{
+    const bool reading = runner_->running();
+    runner_->drop();
+    if (reading)
+        endPass();
+    clearProposal(QString());
+}
+
+void FindTracksDialog::shutDown()
+{
+    if (runner_->running()) {
+        runner_->cancel();
+        endPass();
+    }
+    hide();
+}
+
+void FindTracksDialog::reject()
+{
+    CancelClick();
+    hide();
+}
+
+bool FindTracksDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == CutList && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            selectCutSecond(CutList->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void FindTracksDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Not when the window manager restores it: the user may have moved it.
+    if (!e->spontaneous())
+        showOverMainWindow(*this, window_);
+}
+
+} // namespace qs::ui

@@ -1,0 +1,114 @@
+#pragma once
+// Tracks > "Find Tracks...": proposes where to cut the loaded recording and,
+// on "Apply", makes the proposal break points with their offsets.
+//
+// "Find" reads the recording once (on a worker thread, its progress in the
+// main window's bar, "Cancel" stopping it) and keeps what it read with the
+// loaded recording: every later "Find", whatever the settings, only reruns
+// the finder. While the pass reads, neither a load nor a generation can
+// start: Open, Re-load and Generate Files are held off and get their states
+// back afterwards.
+//
+// A proposal changes nothing in the document: its seconds are marked in the
+// seconds grid (a colour over the rows, the cells untouched) until "Apply" or
+// a new recording. "Apply" over break points already set asks whether to
+// replace them or add to them.
+//
+// Shown without waiting; the main window stays usable while it is open.
+// Closing it (Close, Esc, the close box) stops a pass that is reading.
+
+#include "core/TrackFinder.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace qs {
+class Session;
+}
+
+namespace qs::ui {
+
+class AnalysisRunner;
+class TForm1;
+
+class FindTracksDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FindTracksDialog(TForm1& window);
+    ~FindTracksDialog() override;
+
+    // Tracks: as many as the gaps give, or exactly TrackCount.
+    QRadioButton* AutomaticTracks;
+    QRadioButton* ExactTracks;
+    QSpinBox* TrackCount;
+    QComboBox* Preset; // choosing one sets MinGap and MinTrack
+    QDoubleSpinBox* MinGap;
+    QDoubleSpinBox* MinTrack;
+    QCheckBox* AutomaticThreshold;
+    QDoubleSpinBox* Threshold; // dBFS, when not automatic
+    QPushButton* FindButton;
+    QPushButton* CancelButton; // enabled while the pass reads
+    // One row a proposed cut: time, gap from, gap to, gap length, gap level,
+    // kind. A double click or Enter on a row selects its second in the
+    // seconds grid.
+    QTableWidget* CutList;
+    QLabel* Note; // the finder's summary, or why it found fewer tracks
+    QPushButton* ApplyButton;
+    QPushButton* CloseButton;
+
+    enum class ApplyChoice { Replace, Add, Cancel };
+    // Asked before applying over break points already set: "Replace them",
+    // "Add to them" or "Cancel". A three-button box by default; tests answer
+    // it themselves.
+    std::function<ApplyChoice(const std::string& text)> askApply;
+
+    AnalysisRunner& runner() { return *runner_; }
+    // The settings as the controls show them.
+    FinderSettings settings() const;
+    // The proposal listed: cuts on listed seconds other than 0, in time order.
+    const std::vector<ProposedCut>& proposal() const { return cuts_; }
+
+    void FindClick();
+    void CancelClick();
+    void ApplyClick();
+    // A recording was opened or re-loaded: what was read and proposed for
+    // the previous one goes, a pass still reading is stopped.
+    void recordingChanged();
+    // The main window closes: the pass stops, the dialog hides.
+    void shutDown();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void presetChosen();
+    void beginPass();
+    void endPass();
+    void passFinished(bool ok, const QString& error);
+    void propose();
+    void clearProposal(const QString& note);
+    void markProposal(bool on);
+    void selectCutSecond(int row);
+
+    TForm1& window_;
+    Session& session_;
+    AnalysisRunner* runner_;
+    std::vector<ProposedCut> cuts_;
+};
+
+} // namespace qs::ui
