@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
-# Splitting a one-hour CD recording into 12 tracks: quillstone-cli split against
-# the same cuts made with sox (trim), and against plain cp of the whole file.
+# Splitting one-hour and three-hour CD recordings into 12 tracks:
+# quillstone-cli split against cp of the whole file, shnsplit (shntool), sox
+# trims, ffmpeg's segment muxer and the bare kernel copy of the same ranges,
+# all in one run; then a cold-cache scan against the page-read floor.
 #
-#   bench/split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY [RUNS] [WORK_FOLDER]
+#   bench/split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY PROBE_FLOOR [RUNS] [WORK_FOLDER]
 #
-# KERNEL_COPY is the built bench/kernel_copy.cpp; the target bench_split passes
-# both programs.
+# KERNEL_COPY and PROBE_FLOOR are the built bench/kernel_copy.cpp and
+# bench/probe_floor.cpp; the target bench_split passes all three.
 #
-# The recording is generated with sox (real bytes on disk, not a sparse file).
-# Every tool runs RUNS times (default 5) on a warm page cache, with a sync
-# before each run so that earlier output being flushed does not count against
-# the next tool. Prints each tool's median wall time and CPU time (user +
-# system) with their ratios to cp, and the peak resident memory of
-# quillstone-cli on a 10-minute and on the one-hour recording (it must not grow
-# with the file). On a busy machine trust the CPU column over the wall one.
+# The recordings are generated with sox (real bytes on disk). Every tool runs
+# RUNS times (default 5) on a warm page cache, the tools taking turns, with a
+# sync before each run. Prints each tool's median wall and CPU time (user +
+# system, children included) with their ratios to cp, and its peak resident
+# memory, and checks every track of every tool byte for byte against
+# quillstone's. The cold scans drop the page cache first, which needs root:
+# without it they are said to be skipped. Tools that are not installed
+# (shnsplit, ffmpeg) are left out and said so.
 set -euo pipefail
 
-usage="usage: split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY [RUNS] [WORK_FOLDER]"
+usage="usage: split_vs_cp.sh QUILLSTONE_CLI KERNEL_COPY PROBE_FLOOR [RUNS] [WORK_FOLDER]"
 cli="${1:?$usage}"
 kernel_copy="${2:?$usage}"
-runs="${3:-5}"
-work="${4:-}"
+probe_floor="${3:?$usage}"
+runs="${4:-5}"
+work="${5:-}"
 command -v sox >/dev/null || { echo "sox is needed (scripts/setup.sh installs it)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package 'time')" >&2; exit 1; }
 
@@ -29,90 +33,112 @@ if [ -z "$work" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work"
-src="$work/hour.wav"
-short="$work/ten-minutes.wav"
-
-if [ ! -s "$src" ]; then
-  echo "generating a one-hour 44.1 kHz 16-bit stereo recording ..." >&2
-  # A tone with quiet stretches, so the silence scan has both kinds of second.
-  sox -n -r 44100 -b 16 -c 2 "$src" synth 3600 sine 440 tremolo 0.01 100 vol 0.5
-fi
-[ -s "$short" ] || sox "$src" "$short" trim 0 600
-
-breaks=()
-for s in $(seq 300 300 3300); do breaks+=(--break "$s"); done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fresh() { rm -rf "$work/out"; mkdir -p "$work/out"; sync; }
 
 run_cp() { cp "$src" "$work/out/copy.wav"; }
-run_quillstone() { "$cli" split "$src" "${breaks[@]}" --out "$work/out" >/dev/null; }
+run_quillstone() { "$cli" split "$src" ${breaks_opts} --out "$work/out" >/dev/null; }
+run_shnsplit() { shnsplit -q -O always -f "$work/cuts.txt" -o wav -d "$work/out" "$src" >/dev/null 2>&1; }
 run_sox() {
   local from=0 k=0
-  for to in $(seq 300 300 3300) end; do
-    if [ "$to" = end ]; then
-      sox "$src" "$work/out/sox$k.wav" trim "$from"
-    else
-      sox "$src" "$work/out/sox$k.wav" trim "$from" "=$to"
-    fi
+  for to in ${cut_list} end; do
+    if [ "$to" = end ]; then sox "$src" "$work/out/sox$k.wav" trim "$from"; else sox "$src" "$work/out/sox$k.wav" trim "$from" "=$to"; fi
     from="$to"; k=$((k + 1))
   done
 }
-# The floor for the copy alone (bench/kernel_copy.cpp): the kernel copying the
-# same ranges with nothing else, the audio at byte 58 of each file as in a
-# track file ("kernel58"), and at the source's own offset ("kernelaligned").
-# Their difference is what the 58-byte header's alignment costs any copy.
-run_kernel58() { "$kernel_copy" "$src" "$work/out" 58 300; }
-run_kernelaligned() { "$kernel_copy" "$src" "$work/out" aligned 300; }
-export -f run_cp run_quillstone run_sox run_kernel58 run_kernelaligned
-export cli kernel_copy src work
-export breaks_text="${breaks[*]}"
+run_ffmpeg() {
+  ffmpeg -nostdin -loglevel error -i "$src" -f segment -segment_times "${cut_csv}" -c copy "$work/out/ff%02d.wav"
+}
+run_kernel58() { "$kernel_copy" "$src" "$work/out" 58 "$step"; }
+export -f run_cp run_quillstone run_shnsplit run_sox run_ffmpeg run_kernel58
 
-# One timed run: wall seconds and CPU seconds (user + system, children included).
+# One timed run: wall seconds, CPU seconds (user + system, children included), peak KiB.
 timed() {
   fresh
-  /usr/bin/time -f '%e %U %S' -o "$work/t" bash -c "breaks=(\$breaks_text); run_$1"
-  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/t"
+  /usr/bin/time -f '%e %U %S %M' -o "$work/t" bash -c "run_$1"
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/t"
 }
 
-tools=(cp quillstone sox kernel58 kernelaligned)
-for tool in "${tools[@]}"; do "run_$tool" >/dev/null 2>&1 || true; done # warm the page cache
-declare -A wall cpu
-# Rounds interleave the tools, so a busy machine weighs on all of them alike.
-for _ in $(seq "$runs"); do
-  for tool in "${tools[@]}"; do
-    read -r w c < <(timed "$tool")
-    wall[$tool]+="$w "
-    cpu[$tool]+="$c "
+# The audio of every track a tool wrote, in order, must equal quillstone's.
+check_tracks() {
+  local tool="$1" pattern
+  case "$tool" in
+    shnsplit) pattern="split-track*.wav" ;;
+    sox) pattern="sox*.wav" ;;
+    ffmpeg) pattern="ff*.wav" ;;
+    *) echo "n/a"; return ;;
+  esac
+  fresh
+  "run_$tool"
+  mkdir -p "$work/ours"
+  ls "$work/out"/$pattern | sort -V > "$work/list"
+  local k=0 same=yes
+  while read -r f; do
+    local ours; ours=$(printf '%s/Track%02d0.wav' "$work/ours" "$k")
+    cmp -s <(tail -c +59 "$ours") <(sox "$f" -t raw -) || same=no
+    k=$((k + 1))
+  done < "$work/list"
+  [ "$k" -eq 12 ] || same="no ($k tracks)"
+  echo "$same"
+}
+
+tools=(cp quillstone kernel58 sox)
+command -v shnsplit >/dev/null && tools+=(shnsplit) || echo "shnsplit is not installed (Debian package shntool): left out" >&2
+command -v ffmpeg >/dev/null && tools+=(ffmpeg) || echo "ffmpeg is not installed: left out" >&2
+
+for hours in 1 3; do
+  src="$work/hours$hours.wav"
+  seconds=$((hours * 3600))
+  if [ ! -s "$src" ]; then
+    echo "generating a $hours-hour 44.1 kHz 16-bit stereo recording ..." >&2
+    sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$src" synth "$seconds" sine 440 tremolo 0.01 100 vol 0.5
+  fi
+  step=$((seconds / 12))
+  cut_list=$(seq "$step" "$step" $((seconds - step)) | tr '\n' ' ')
+  cut_csv=$(tr ' ' ',' <<<"$cut_list" | sed 's/,$//')
+  breaks_opts=$(for s in $cut_list; do printf -- '--break %s ' "$s"; done)
+  # shnsplit takes its cut points in minutes:seconds.frames, one a line.
+  for s in $cut_list; do printf '%d:%02d.00\n' $((s / 60)) $((s % 60)); done > "$work/cuts.txt"
+  export src step cut_list cut_csv breaks_opts work cli kernel_copy
+
+  for tool in "${tools[@]}"; do "run_$tool" >/dev/null 2>&1 || true; done # warm the page cache
+  declare -A wall=() cpu=() rss=()
+  for _ in $(seq "$runs"); do
+    for tool in "${tools[@]}"; do
+      read -r w c m < <(timed "$tool")
+      wall[$tool]+="$w "; cpu[$tool]+="$c "; rss[$tool]+="$m "
+    done
   done
-done
-for tool in "${tools[@]}"; do
-  wall[$tool]=$(tr ' ' '\n' <<<"${wall[$tool]}" | grep . | median)
-  cpu[$tool]=$(tr ' ' '\n' <<<"${cpu[$tool]}" | grep . | median)
+  fresh; run_quillstone; rm -rf "$work/ours"; mv "$work/out" "$work/ours"
+  echo "$hours-hour recording: $(stat -c %s "$src") bytes, 12 tracks, median of $runs runs (warm cache)"
+  echo "  tool           wall s  x cp    cpu s  x cp   peak MiB  tracks equal"
+  for tool in "${tools[@]}"; do
+    w=$(tr ' ' '\n' <<<"${wall[$tool]}" | grep . | median)
+    c=$(tr ' ' '\n' <<<"${cpu[$tool]}" | grep . | median)
+    m=$(tr ' ' '\n' <<<"${rss[$tool]}" | grep . | median)
+    [ "$tool" = cp ] && { wcp=$w; ccp=$c; }
+    eq=$(check_tracks "$tool")
+    awk -v n="$tool" -v w="$w" -v c="$c" -v m="$m" -v wcp="$wcp" -v ccp="$ccp" -v eq="$eq" \
+      'BEGIN { printf "  %-13s %7.2f %5.2f  %7.2f %5.2f  %8.1f  %s\n", n, w, w / wcp, c, (ccp > 0 ? c / ccp : 0), m / 1024, eq }'
+  done
+  rm -rf "$work/ours" "$work/out"
 done
 
-# The cuts agree: quillstone's first and last tracks hold the bytes sox cut.
-fresh
-run_quillstone
-run_sox
-same=yes
-for pair in "Track000.wav sox0.wav" "Track110.wav sox11.wav"; do
-  set -- $pair
-  cmp -s <(tail -c +59 "$work/out/$1") <(sox "$work/out/$2" -t raw -) || same=no
-done
-
-peak_kb() { fresh; /usr/bin/time -f '%M' -o "$work/rss" "$cli" split "$1" --break 300 --out "$work/out" >/dev/null; cat "$work/rss"; }
-rss_short=$(peak_kb "$short")
-rss_hour=$(peak_kb "$src")
-rm -rf "$work/out"
-
-bytes=$(stat -c %s "$src")
-echo "one-hour recording: $bytes bytes, 12 tracks, median of $runs runs (warm cache)"
-echo "  tool           wall s  x cp    cpu s  x cp"
-for tool in "${tools[@]}"; do
-  awk -v name="$tool" -v w="${wall[$tool]}" -v c="${cpu[$tool]}" -v wcp="${wall[cp]}" -v ccp="${cpu[cp]}" \
-    'BEGIN { printf "  %-13s %7.2f %5.2f  %7.2f %5.2f\n", name, w, w / wcp, c, (ccp > 0 ? c / ccp : 0) }'
-done
-echo "  track bytes equal to sox's cuts: $same"
-echo "peak RSS of quillstone-cli split: ${rss_short} KiB (10 minutes), ${rss_hour} KiB (one hour)"
+# Cold cache: the scan of the one-hour recording against reading only the
+# pages its probes read.
+src="$work/hours1.wav"
+if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+  cold() { sync; echo 3 > /proc/sys/vm/drop_caches; /usr/bin/time -f '%e' -o "$work/t" "$@" >/dev/null; cat "$work/t"; }
+  scans=""; floors=""
+  for _ in $(seq "$runs"); do
+    scans+="$(cold "$cli" scan "$src") "
+    floors+="$(cold "$probe_floor" "$src") "
+  done
+  s=$(tr ' ' '\n' <<<"$scans" | grep . | median)
+  f=$(tr ' ' '\n' <<<"$floors" | grep . | median)
+  awk -v s="$s" -v f="$f" 'BEGIN { printf "cold scan of one hour: %.2f s; the probed pages alone: %.2f s (x %.2f)\n", s, f, s / f }'
+else
+  echo "cold scan: skipped (dropping the page cache needs root)"
+fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
