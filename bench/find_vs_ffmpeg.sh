@@ -68,8 +68,8 @@ done
 
 # Every cut of find lies inside a gap that silencedetect found.
 cuts=$("$cli" find "$src" | cut -f1)
-gaps=$(ffmpeg -nostdin -hide_banner -i "$src" -af silencedetect=n=-50dB:d=1.5 -f null - 2>&1 |
-  awk '/silence_start/ { s = $NF } /silence_end/ { print s, $5 }')
+gaps=$(ffmpeg -nostdin -nostats -hide_banner -i "$src" -af silencedetect=n=-50dB:d=1.5 -f null - 2>&1 |
+  sed -n 's/.*silence_start: \([0-9.]*\).*/start \1/p; s/.*silence_end: \([0-9.]*\).*/end \1/p' | awk '$1 == "start" { s = $2 } $1 == "end" { print s, $2 }')
 inside=0
 total=0
 for c in $cuts; do
