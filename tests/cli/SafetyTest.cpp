@@ -221,19 +221,23 @@ TEST_F(Safety, ExistingNamesAreReplacedOnlyWhenAsked)
 
 // A read that fails while the recording loads refuses it with the reason,
 // never marks seconds silent from missing bytes, and never calls the file
-// "not WAV". strace puts an EIO on the source's reads from the nth on.
+// "not WAV". strace puts an EIO on the source's reads from the nth on (the
+// reads try the page cache first with preadv2, then wait with pread64).
 TEST_F(Safety, AReadErrorWhileLoadingRefusesTheFile)
 {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace cannot trace here";
     WavBuilder().tone(2.0).silence(18.0).write(dir / "long.wav");
     const std::string path = (dir / "long.wav").string();
-    for (const char* when : {"1+", "3+"}) {
-        SCOPED_TRACE(std::string("EIO from read ") + when);
-        for (const char* command : {"scan", "info"}) {
+    // info reads the header only: the error must come at its first read.
+    const std::pair<const char*, const char*> cases[] = {{"1+", "scan"}, {"3+", "scan"}, {"1+", "info"}};
+    for (const auto& [when, command] : cases) {
+        SCOPED_TRACE(std::string(command) + ", EIO from read " + when);
+        {
             const std::string err = (dir / "err.txt").string();
             const std::string cmd = std::string("strace -o /dev/null -P '") + path +
-                                    "' -e inject=pread64:error=EIO:when=" + when + " " + QS_CLI_BINARY + " " +
+                                    "' -e inject=preadv2:error=EIO:when=" + when +
+                                    " -e inject=pread64:error=EIO:when=1+ " + QS_CLI_BINARY + " " +
                                     command + " '" + path + "' >/dev/null 2>'" + err + "'";
             const int status = std::system(cmd.c_str());
             const auto bytes = test::readFile(err);
