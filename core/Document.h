@@ -30,6 +30,11 @@ inline constexpr int32_t kFormatPcm = 1;
 inline constexpr int32_t kFormatFloat = 3;
 inline constexpr int32_t kFormatExtensible = 0xFFFE;
 
+// The container around the chunks. RF64 (EBU) and BW64 (ITU) are RIFF with
+// 64-bit sizes in a "ds64" chunk; Wave64 (Sony) names its chunks by GUID and
+// sizes them in 64 bits.
+enum class WaveContainer : int32_t { Riff = 0, Rf64 = 1, Bw64 = 2, Wave64 = 3 };
+
 struct WaveInfo {
     // Filled by the header walk, as read (16-bit fields widened without sign).
     int32_t fmtSize = 0;
@@ -39,7 +44,19 @@ struct WaveInfo {
     int32_t avgBytesPerSec = 0;
     int32_t blockAlign = 0;
     int32_t bitsPerSample = 0;
-    uint32_t dataSize = 0;      // the data chunk's declared size, unsigned
+    // The data chunk's declared size, unsigned: the 32-bit field of a RIFF
+    // file; of an RF64 or BW64 file the ds64's size when the field holds
+    // 0xFFFFFFFF; of a Wave64 file the chunk's size less its 24-byte head.
+    uint64_t dataSize = 0;
+    WaveContainer container = WaveContainer::Riff;
+    // An RF64 or BW64 file whose ds64 is missing, too short or contradicts its
+    // own chunk: the walk reports it and formatAccepted refuses the file.
+    bool containerFault = false;
+    // A RIFF file over 4 GiB whose data chunk runs to the end of the file while
+    // its 32-bit size field holds only the low 32 bits of that length (or
+    // 0xFFFFFFFF): audioBytes is then all the file holds after the chunk head,
+    // more than dataSize. The window says so once.
+    bool sizeBeyondHeader = false;
     // Derived by the load.
     double duration = 0.0;      // seconds of audio the file really holds
     // The sample encoding of an extensible ("fmt " tag 0xFFFE) file: the tag its
@@ -47,7 +64,8 @@ struct WaveInfo {
     // files it equals formatTag.
     int32_t subFormatTag = 0;
     // Audio bytes the file actually holds: the declared data size, cut at the end
-    // of the file. A truncated recording or a size field of 0xFFFFFFFF gives fewer.
+    // of the file. A truncated recording or a size field of 0xFFFFFFFF gives
+    // fewer; with sizeBeyondHeader it is everything up to the end of the file.
     int64_t audioBytes = 0;
 };
 

@@ -155,6 +155,12 @@ bool loadSourceFile(Session& s, const std::string& path)
     ui.setLabelVisible(LabelId::Label8, false);
     clearTrackGrid(s);
     rebuildTracks(s);
+    // Read to the end of the file although its header said otherwise: said
+    // once, after the recording is on screen.
+    const WaveInfo& info = s.doc.waveInfo;
+    if (info.sizeBeyondHeader)
+        ui.showMessage(msg::sizeBeyondHeader(path, info.dataSize, info.audioBytes), msg::kSizeBeyondHeaderTitle,
+                       MessageIcon::Information);
     return true;
 }
 

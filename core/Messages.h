@@ -2,6 +2,7 @@
 // Texts of the message boxes the document logic shows.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,17 @@ inline constexpr const char* kBreakOnFirstSecond =
     "A break point cannot be set on the first second: the first track always starts there.";
 inline constexpr const char* kTooManyBreaks =
     "No more break points can be set: a recording can have at most 9998.";
+
+// A note, not a refusal, shown once when a RIFF file over 4 GiB is loaded whose
+// data size field could not hold the audio's length (WaveInfo's
+// sizeBeyondHeader): declared is its dataSize, holds its audioBytes.
+inline constexpr const char* kSizeBeyondHeaderTitle = "Audio Size";
+inline std::string sizeBeyondHeader(const std::string& path, uint64_t declared, int64_t holds)
+{
+    return "The header of " + path + " gives the audio a size of " + std::to_string(declared) +
+           " bytes, but the file holds " + std::to_string(holds) +
+           " bytes of audio: Quillstone reads it to the end of the file.";
+}
 
 // A read of the recording failed: the file is unreadable, whatever it holds.
 inline std::string cannotRead(const std::string& path, int error)

@@ -33,7 +33,6 @@ std::string fileError(const char* verb, const std::string& path, int error)
 
 constexpr const char* kIsTheSource = "it is the source file itself. Choose another output folder.";
 constexpr const char* kNotRegular = "it is not a regular file.";
-constexpr const char* kTooLong = "the track is longer than a WAV file can hold (4 GB).";
 
 std::string sourceChanged(const std::string& path)
 {
@@ -77,10 +76,10 @@ bool sameFile(const struct stat& a, const struct stat& b)
 bool sameWave(const WaveInfo& a, int64_t dataStartNow, const CutPlan& plan)
 {
     const WaveInfo& b = plan.info;
-    return dataStartNow == plan.dataStart && a.fmtSize == b.fmtSize && a.formatTag == b.formatTag &&
-           a.subFormatTag == b.subFormatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
-           a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample && a.dataSize == b.dataSize &&
-           a.audioBytes >= wholeFrameBytes(b);
+    return dataStartNow == plan.dataStart && a.container == b.container && !a.containerFault &&
+           a.fmtSize == b.fmtSize && a.formatTag == b.formatTag && a.subFormatTag == b.subFormatTag &&
+           a.channels == b.channels && a.samplesPerSec == b.samplesPerSec && a.blockAlign == b.blockAlign &&
+           a.bitsPerSample == b.bitsPerSample && a.dataSize == b.dataSize && a.audioBytes >= wholeFrameBytes(b);
 }
 
 // What ended a track: nothing, a stop, or a failure's message.
@@ -243,8 +242,6 @@ public:
 
     Stop writeTrack(const std::string& name, const std::string& path, const TrackCut& cut)
     {
-        if (cut.byteCount > kMaxTrackBytes)
-            return {false, fileError("write", path, kTooLong)};
         OpenedSource source;
         if (Stop stop = openSource(plan_, source); stop.any())
             return stop;
@@ -278,7 +275,9 @@ private:
     // progressSteps and pumping between blocks.
     CopyResult copyTrack(int source, int target, const TrackCut& cut)
     {
-        const auto header = trackHeader(plan_.info, static_cast<uint32_t>(cut.byteCount));
+        // Up to kMaxTrackBytes the 58-byte RIFF header, beyond it RF64's.
+        const std::vector<uint8_t> header = trackFileHeader(plan_.info, cut.byteCount);
+        const int64_t audioAt = trackHeaderSize(cut.byteCount);
         int error = 0;
         if (!writeAllAt(target, header.data(), header.size(), error))
             return {CopyEnd::WriteFailed, error};
@@ -306,7 +305,7 @@ private:
                 block = std::min(block, steps[next].atByte - copied);
             CopyResult result;
             const int64_t moved = copier_.copy(source, plan_.dataStart + cut.startByte + copied, target,
-                                               kTrackHeaderSize + copied, block, result);
+                                               audioAt + copied, block, result);
             if (moved == 0)
                 return result;
             copied += moved;

@@ -1,7 +1,8 @@
 #pragma once
 // Writing every track of a cut plan into a folder: one WAV file per track, a
-// 58-byte header in the source's own format followed by the track's byte
-// range copied unchanged from the source's audio.
+// header in the source's own format (58 bytes of RIFF, or 94 of RF64 for a
+// track beyond kMaxTrackBytes) followed by the track's byte range copied
+// unchanged from the source's audio.
 //
 // A track file never half-exists. Each is written to a new hidden file in the
 // output folder (created exclusively, never through a link) and renamed to

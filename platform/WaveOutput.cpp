@@ -4,8 +4,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qs::platform {
 
@@ -54,10 +58,65 @@ SDL_AudioFormat sdlFormatOf(SampleKind kind)
 }
 
 int bytesPerSample(SampleKind kind) { return kind == SampleKind::Short ? 2 : 4; }
+
+// libsndfile reads RF64 but not BW64, which is RF64 under another name: the
+// same ds64 and chunks after "BW64" in place of "RF64". Such a file is read
+// through these callbacks, which show "RF64" in its first four bytes.
+struct Bw64AsRf64 {
+    int fd = -1;
+    sf_count_t size = 0;
+    sf_count_t pos = 0;
+
+    static Bw64AsRf64& of(void* user) { return *static_cast<Bw64AsRf64*>(user); }
+    static sf_count_t length(void* user) { return of(user).size; }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user)
+    {
+        Bw64AsRf64& f = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? f.pos : whence == SEEK_END ? f.size : 0;
+        if (base + offset < 0)
+            return -1;
+        f.pos = base + offset;
+        return f.pos;
+    }
+    static sf_count_t read(void* out, sf_count_t count, void* user)
+    {
+        Bw64AsRf64& f = of(user);
+        ssize_t got;
+        do
+            got = ::pread(f.fd, out, static_cast<size_t>(count), static_cast<off_t>(f.pos));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return 0;
+        static constexpr char kRf64[4] = {'R', 'F', '6', '4'};
+        for (sf_count_t i = f.pos; i < 4 && i < f.pos + got; ++i)
+            static_cast<char*>(out)[i - f.pos] = kRf64[i];
+        f.pos += got;
+        return got;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return of(user).pos; }
+};
+
+// The file opened for reading when it starts with "BW64"; -1 otherwise.
+int openBw64(const std::string& path, sf_count_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char magic[4] = {};
+    struct stat st {};
+    if (::pread(fd, magic, 4, 0) != 4 || std::memcmp(magic, "BW64", 4) != 0 || ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
 } // namespace
 
 struct WaveOutput::State {
     SNDFILE* file = nullptr;
+    Bw64AsRf64 bw64; // the file behind `file` when it is read through callbacks
     SF_INFO info{};
     SampleKind kind = SampleKind::Short;
     SDL_AudioDeviceID device = 0;
@@ -79,6 +138,8 @@ struct WaveOutput::State {
             SDL_CloseAudioDevice(device); // joins the audio thread
         if (file != nullptr)
             sf_close(file);
+        if (bw64.fd >= 0)
+            ::close(bw64.fd);
         if (sdlStarted)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -130,6 +191,12 @@ WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr
 {
     auto state = std::make_unique<State>();
     state->file = sf_open(path.c_str(), SFM_READ, &state->info);
+    if (state->file == nullptr && (state->bw64.fd = openBw64(path, state->bw64.size)) >= 0) {
+        SF_VIRTUAL_IO io{&Bw64AsRf64::length, &Bw64AsRf64::seek, &Bw64AsRf64::read, &Bw64AsRf64::write,
+                         &Bw64AsRf64::tell};
+        state->info = {};
+        state->file = sf_open_virtual(&io, SFM_READ, &state->info, &state->bw64);
+    }
     if (state->file == nullptr || state->info.samplerate <= 0 || state->info.channels <= 0)
         return OpenResult::CannotReadFile;
     if (state->info.channels > 255)

@@ -16,7 +16,7 @@ struct DetailsCase {
     const char* text;
 };
 
-WaveInfo fields(int32_t tag, int32_t channels, int32_t rate, int32_t avg, int32_t align, int32_t bits, uint32_t size)
+WaveInfo fields(int32_t tag, int32_t channels, int32_t rate, int32_t avg, int32_t align, int32_t bits, uint64_t size)
 {
     WaveInfo w;
     w.formatTag = tag;
@@ -52,6 +52,13 @@ const DetailsCase kCases[] = {
     {"DataSizeUnknown", "/rec/stream.wav", fields(1, 2, 44100, 176400, 4, 16, 0xFFFFFFFFu),
      "File name= stream.wav\nWave Data Type= 1\nChannel= 2\nSampling Frequency= 44100 Hz\n"
      "Byte/Sec X Ch X Freq.= 176400\nByte/Sample= 4\nBit/Sample= 16\nData Size= 4294967295"},
+    // RF64, BW64 and Wave64 sizes run past 32 bits and show in full.
+    {"DataSizeOf9GiB", "/rec/night.wav", fields(1, 2, 44100, 176400, 4, 16, 9663676416u),
+     "File name= night.wav\nWave Data Type= 1\nChannel= 2\nSampling Frequency= 44100 Hz\n"
+     "Byte/Sec X Ch X Freq.= 176400\nByte/Sample= 4\nBit/Sample= 16\nData Size= 9663676416"},
+    {"DataSizeJustPast32Bits", "/rec/tape.w64", fields(1, 2, 44100, 176400, 4, 16, 0x100000000u),
+     "File name= tape.w64\nWave Data Type= 1\nChannel= 2\nSampling Frequency= 44100 Hz\n"
+     "Byte/Sec X Ch X Freq.= 176400\nByte/Sample= 4\nBit/Sample= 16\nData Size= 4294967296"},
     // Formats are shown by number, never by name.
     {"CompressedTag", "/rec/mp3.wav", fields(85, 2, 44100, 16000, 1, 0, 1000),
      "File name= mp3.wav\nWave Data Type= 85\nChannel= 2\nSampling Frequency= 44100 Hz\n"

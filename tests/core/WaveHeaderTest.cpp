@@ -1,5 +1,6 @@
-// The RIFF chunk walk over hand-made byte arrays, and the layouts the load
-// accepts after it.
+// The chunk walk of RIFF, RF64, BW64 and Wave64 files over hand-made byte
+// arrays (files past 4 GiB as a few bytes and a hole), and the layouts the
+// load accepts after it.
 
 #include "core/ByteStream.h"
 #include "core/WaveHeader.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -32,9 +35,30 @@ struct Bytes {
         test::putLe32(v, x);
         return *this;
     }
+    Bytes& u64(uint64_t x)
+    {
+        test::putLe32(v, static_cast<uint32_t>(x));
+        test::putLe32(v, static_cast<uint32_t>(x >> 32));
+        return *this;
+    }
     Bytes& fill(size_t n, uint8_t byte = 0)
     {
         v.insert(v.end(), n, byte);
+        return *this;
+    }
+    // A Wave64 GUID of the wave, "fmt " and data family: the four characters,
+    // then the tail they share.
+    Bytes& guid(const char (&four)[5])
+    {
+        id(four);
+        v.insert(v.end(), {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A});
+        return *this;
+    }
+    // Wave64's riff GUID, 66666972-912E-11CF-A5D6-28DB04C10000.
+    Bytes& riffGuid()
+    {
+        id("riff");
+        v.insert(v.end(), {0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00});
         return *this;
     }
 };
@@ -78,14 +102,14 @@ struct HeaderCase {
     std::vector<uint8_t> bytes;
     int32_t result;
     int64_t dataStart; // checked when accepted
-    uint32_t dataSize; // checked when accepted
+    uint64_t dataSize; // checked when accepted
     int64_t audioBytes;
 };
 
 std::vector<HeaderCase> headerCases()
 {
     std::vector<HeaderCase> cases;
-    auto add = [&](const char* name, Bytes b, int32_t result, int64_t start = 0, uint32_t size = 0, int64_t audio = 0) {
+    auto add = [&](const char* name, Bytes b, int32_t result, int64_t start = 0, uint64_t size = 0, int64_t audio = 0) {
         cases.push_back({name, std::move(b.v), result, start, size, audio});
     };
 
@@ -227,6 +251,358 @@ TEST(HeaderWalk, AddsToDataStartWithoutResettingIt)
     doc->dataStart = 100;
     ASSERT_EQ(readWaveHeader(stream, doc->waveInfo, doc->dataStart), 1);
     EXPECT_EQ(doc->dataStart, 144);
+}
+
+// --- RF64, BW64, Wave64 and RIFF past 4 GiB ------------------------------------
+
+// The bytes, then `hole` zero bytes that take no memory: a file larger than
+// 4 GiB, as a sparse file holds it.
+class HoleStream final : public ByteStream {
+public:
+    HoleStream(std::vector<uint8_t> head, int64_t hole)
+        : head_(std::move(head)), size_(static_cast<int64_t>(head_.size()) + hole)
+    {
+    }
+    size_t read(void* buffer, size_t n) override
+    {
+        if (pos_ >= size_)
+            return 0;
+        const auto count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos_));
+        auto* out = static_cast<uint8_t*>(buffer);
+        for (size_t i = 0; i < count; ++i) {
+            const auto at = static_cast<uint64_t>(pos_) + i;
+            out[i] = at < head_.size() ? head_[at] : 0;
+        }
+        pos_ += static_cast<int64_t>(count);
+        return count;
+    }
+    bool seek(int64_t pos) override
+    {
+        if (pos < 0)
+            return false;
+        pos_ = pos;
+        return true;
+    }
+    int64_t position() const override { return pos_; }
+    int64_t size() const override { return size_; }
+
+private:
+    std::vector<uint8_t> head_;
+    int64_t size_;
+    int64_t pos_ = 0;
+};
+
+constexpr int64_t k4GiB = int64_t{1} << 32;
+
+// "RF64" (or "BW64"), the 32-bit size that RF64 writers leave at 0xFFFFFFFF,
+// "WAVE": 12 bytes.
+Bytes rf64Wave(const char (&form)[5] = "RF64")
+{
+    return std::move(Bytes{}.id(form).u32(0xFFFFFFFF).id("WAVE"));
+}
+
+// A ds64 chunk with no table: 36 bytes.
+Bytes& ds64(Bytes& b, uint64_t dataSize)
+{
+    return b.id("ds64").u32(28)
+        .u64(0)              // riffSize: not needed by the walk
+        .u64(dataSize)       // dataSize
+        .u64(dataSize / 4)   // sampleCount
+        .u32(0);             // table entries
+}
+
+// A plain "fmt " chunk of CD audio: 24 bytes.
+Bytes& cdFmt(Bytes& b)
+{
+    b.id("fmt ").u32(16);
+    return cdValues(b);
+}
+Bytes cdFmt(Bytes&& b)
+{
+    cdFmt(b);
+    return std::move(b);
+}
+
+// Wave64's head: the riff GUID, the file's 64-bit size, the wave GUID. 40 bytes.
+Bytes w64Head(uint64_t fileSize)
+{
+    return std::move(Bytes{}.riffGuid().u64(fileSize).guid("wave"));
+}
+
+// A Wave64 "fmt " chunk of CD audio: GUID, size with its 24-byte head, values. 40 bytes.
+Bytes& w64CdFmt(Bytes& b)
+{
+    b.guid("fmt ").u64(24 + 16);
+    return cdValues(b);
+}
+
+struct ContainerCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int64_t hole;        // zero bytes that follow them
+    int32_t result;
+    WaveContainer container;
+    bool fault;          // containerFault: a WAV file refused for its format
+    bool beyond;         // sizeBeyondHeader
+    int64_t dataStart;   // the rest checked when reached without a fault
+    uint64_t dataSize;
+    int64_t audioBytes;
+};
+
+std::vector<ContainerCase> containerCases()
+{
+    using C = WaveContainer;
+    std::vector<ContainerCase> cases;
+    const auto reached = [&](const char* name, Bytes b, int64_t hole, C container, bool beyond, int64_t start,
+                             uint64_t size, int64_t audio) {
+        cases.push_back({name, std::move(b.v), hole, 1, container, false, beyond, start, size, audio});
+    };
+    const auto fault = [&](const char* name, Bytes b, C container) {
+        cases.push_back({name, std::move(b.v), 0, 1, container, true, false, 0, 0, 0});
+    };
+    const auto notWav = [&](const char* name, Bytes b) {
+        cases.push_back({name, std::move(b.v), 0, 0, C::Riff, false, false, 0, 0, 0});
+    };
+
+    // RF64 and BW64: the data chunk's 0xFFFFFFFF sends the walk to the ds64.
+    for (const auto& [name, container] : {std::pair{"Rf64", C::Rf64}, std::pair{"Bw64", C::Bw64}}) {
+        Bytes b = container == C::Rf64 ? rf64Wave("RF64") : rf64Wave("BW64");
+        ds64(b, 8);
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        reached(name, std::move(b), 0, container, false, 12 + 36 + 24 + 8, 8, 8);
+    }
+    {
+        // More than 32 bits of audio declared, 8 bytes there: cut at the end of the file.
+        Bytes b = rf64Wave();
+        ds64(b, k4GiB + 16);
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        reached("Rf64DataBeyond32BitsCutAtEnd", std::move(b), 0, C::Rf64, false, 80, k4GiB + 16, 8);
+    }
+    {
+        Bytes b = rf64Wave();
+        ds64(b, k4GiB + 400);
+        cdFmt(b).id("data").u32(0xFFFFFFFF);
+        reached("Rf64DataBeyond4GiBHeldWhole", std::move(b), k4GiB + 400, C::Rf64, false, 80, k4GiB + 400,
+                k4GiB + 400);
+    }
+    {
+        // The ds64 is believed over what follows the data: no guessing from the file's length.
+        Bytes b = rf64Wave();
+        ds64(b, 400);
+        cdFmt(b).id("data").u32(0xFFFFFFFF);
+        reached("Rf64DataOfDs64SizeInALongerFile", std::move(b), k4GiB + 400, C::Rf64, false, 80, 400, 400);
+    }
+    {
+        // A data size that fits its field is written there; the ds64's is for 0xFFFFFFFF.
+        Bytes b = rf64Wave();
+        ds64(b, k4GiB);
+        cdFmt(b).id("data").u32(8).fill(8);
+        reached("Rf64DataSizeInItsField", std::move(b), 0, C::Rf64, false, 80, 8, 8);
+    }
+    {
+        // Another chunk past 32 bits: its size is in the ds64 table.
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(28 + 12)
+            .u64(0).u64(8).u64(2)                  // riffSize, dataSize, sampleCount
+            .u32(1)                                // one table entry
+            .id("JUNK").u64(6);                    // JUNK holds 6 bytes
+        b.id("JUNK").u32(0xFFFFFFFF).fill(6, 0xEE);  // size in the table
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        reached("Rf64TableSizesAChunk", std::move(b), 0, C::Rf64, false, 12 + 48 + 14 + 24 + 8, 8, 8);
+    }
+    {
+        // Some writers leave room after the fields; the chunk's size says how much.
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(32)
+            .u64(0).u64(8).u64(2).u32(0)           // the 28 bytes of fields
+            .fill(4, 0xAA);                        // 4 bytes more
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        reached("Rf64Ds64WithRoomAfterItsFields", std::move(b), 0, C::Rf64, false, 12 + 40 + 24 + 8, 8, 8);
+    }
+
+    // A ds64 missing, short or at odds with itself: a WAV file refused for its format.
+    fault("Rf64WithoutDs64", std::move(cdFmt(rf64Wave()).id("data").u32(0xFFFFFFFF).fill(8)), C::Rf64);
+    fault("Bw64WithoutDs64", std::move(cdFmt(rf64Wave("BW64")).id("data").u32(0xFFFFFFFF).fill(8)), C::Bw64);
+    fault("Rf64EndsAfterWave", rf64Wave(), C::Rf64);
+    {
+        Bytes b = rf64Wave();
+        b.id("JUNK").u32(4).fill(4);               // anything but ds64 first
+        ds64(b, 8);
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        fault("Rf64Ds64NotFirst", std::move(b), C::Rf64);
+    }
+    {
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(24)
+            .u64(0).u64(8).u64(2);                 // no table count
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        fault("Ds64ShorterThan28", std::move(b), C::Rf64);
+    }
+    fault("Ds64PastEndOfFile", std::move(rf64Wave().id("ds64").u32(28).u64(0).u64(8).fill(4)), C::Rf64);
+    {
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(28)
+            .u64(0).u64(8).u64(2)
+            .u32(1);                               // one entry in a chunk with room for none
+        b.id("JUNK").u64(6);                       // the entry, outside the chunk
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        fault("Ds64TableDoesNotFit", std::move(b), C::Rf64);
+    }
+    {
+        // 0x15555556 entries of 12 bytes are 0x1'0000'0008 bytes: 8 once cut to 32 bits.
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(28 + 12)
+            .u64(0).u64(8).u64(2)
+            .u32(0x15555556)                       // table entries
+            .id("JUNK").u64(6);
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        fault("Ds64TableCountWrapsIn32Bits", std::move(b), C::Rf64);
+    }
+    {
+        Bytes b = rf64Wave();
+        b.id("ds64").u32(28 + 12)
+            .u64(0).u64(8).u64(2)
+            .u32(1).id("bext").u64(6);             // an entry for another chunk
+        b.id("JUNK").u32(0xFFFFFFFF).fill(6);      // none for this one
+        cdFmt(b).id("data").u32(0xFFFFFFFF).fill(8);
+        fault("Rf64ChunkMissingFromTable", std::move(b), C::Rf64);
+    }
+    notWav("Rf64NotWave", std::move(Bytes{}.id("RF64").u32(0xFFFFFFFF).id("AVI ").id("ds64").u32(28).fill(28)));
+    {
+        Bytes b = rf64Wave();
+        ds64(b, 8);
+        cdFmt(b).id("LIST").u32(1000).fill(20);    // claims more than the file holds
+        notWav("Rf64ChunkPastEnd", std::move(b));
+    }
+
+    // Wave64: GUIDs, 64-bit sizes that count the 24-byte chunk head.
+    {
+        Bytes b = w64Head(112);
+        w64CdFmt(b).guid("data").u64(24 + 8).fill(8);
+        reached("Wave64", std::move(b), 0, C::Wave64, false, 40 + 40 + 24, 8, 8);
+    }
+    {
+        // Chunks start on multiples of 8: a 5-byte body and an 18-byte fmt are padded.
+        Bytes b = w64Head(0);
+        b.guid("junk").u64(24 + 5).fill(5, 0xEE)   // unknown chunk, 5 bytes
+            .fill(3);                               // pad to 8
+        b.guid("fmt ").u64(24 + 18);
+        cdValues(b).u16(0)                          // cbSize
+            .fill(6);                               // pad to 8
+        b.guid("data").u64(24 + 8).fill(8);
+        reached("Wave64ChunksAlignTo8", std::move(b), 0, C::Wave64, false, 40 + 32 + 48 + 24, 8, 8);
+    }
+    {
+        Bytes b = w64Head(0);
+        w64CdFmt(b).guid("data").u64(24 + (k4GiB + 16)).fill(8);
+        reached("Wave64DataBeyond32BitsCutAtEnd", std::move(b), 0, C::Wave64, false, 104, k4GiB + 16, 8);
+    }
+    {
+        Bytes b = w64Head(0);
+        w64CdFmt(b).guid("data").u64(24 + (k4GiB + 400));
+        reached("Wave64DataBeyond4GiBHeldWhole", std::move(b), k4GiB + 400, C::Wave64, false, 104, k4GiB + 400,
+                k4GiB + 400);
+    }
+    notWav("Wave64WaveGuidUpperCase", std::move(Bytes{}.riffGuid().u64(0).guid("WAVE")));
+    {
+        Bytes b;
+        b.riffGuid().u64(0).id("wave").fill(12);   // "wave" with another GUID's tail
+        w64CdFmt(b).guid("data").u64(24 + 8).fill(8);
+        notWav("Wave64WaveGuidTailWrong", std::move(b));
+    }
+    {
+        Bytes b;
+        b.id("riff").fill(12).u64(0).guid("wave"); // "riff" with another GUID's tail
+        w64CdFmt(b).guid("data").u64(24 + 8).fill(8);
+        notWav("Wave64RiffGuidTailWrong", std::move(b));
+    }
+    notWav("Wave64ChunkSizeZero", std::move(w64Head(0).guid("junk").u64(0).fill(64)));
+    notWav("Wave64ChunkSmallerThanItsHead", std::move(w64Head(0).guid("junk").u64(16).fill(64)));
+    notWav("Wave64ChunkPastEnd", std::move(w64CdFmt(w64Head(0).guid("junk").u64(24 + 1000).fill(16))));
+    notWav("Wave64DataBeforeFmt", std::move(w64CdFmt(w64Head(0).guid("data").u64(24 + 8).fill(8))));
+    {
+        Bytes b = w64Head(0);
+        b.guid("fmt ").u64(24 + 14)
+            .u16(1).u16(2).u32(44100).u32(176400).u16(4)   // 14 bytes: no bitsPerSample
+            .fill(2);                                       // pad to 8
+        b.guid("data").u64(24 + 8).fill(8);
+        notWav("Wave64FmtShorterThan16", std::move(b));
+    }
+    notWav("Wave64EndsAfterHead", w64Head(40));
+    notWav("Wave64EndsInRiffGuid", std::move(Bytes{}.riffGuid().u32(0)));
+
+    // RIFF past 4 GiB: a size field that holds the low 32 bits of a data chunk
+    // running to the end of the file, or 0xFFFFFFFF, is read to the end.
+    const auto riff = [&](uint32_t declared) { return std::move(cdHead().id("data").u32(declared)); };
+    reached("RiffSizeWrappedPast4GiB", riff(400), k4GiB + 400, C::Riff, true, 44, 400, k4GiB + 400);
+    reached("RiffSizeUnknownPast4GiB", riff(0xFFFFFFFF), k4GiB + 400, C::Riff, true, 44, 0xFFFFFFFF, k4GiB + 400);
+    reached("RiffSizeZeroForExactly4GiB", riff(0), k4GiB, C::Riff, true, 44, 0, k4GiB);
+    reached("RiffSizeWrappedTwicePast8GiB", riff(400), 2 * k4GiB + 400, C::Riff, true, 44, 400, 2 * k4GiB + 400);
+    // Below the wrap, or a size that is no wrap of what follows: as declared.
+    reached("RiffSizeUnknownJustUnder4GiB", riff(0xFFFFFFFF), 0xFFFFFFFF, C::Riff, false, 44, 0xFFFFFFFF,
+            0xFFFFFFFF);
+    reached("RiffOtherSizePast4GiB", riff(1000), k4GiB + 400, C::Riff, false, 44, 1000, 1000);
+    reached("RiffSizeOneOffTheWrap", riff(401), k4GiB + 400, C::Riff, false, 44, 401, 401);
+    return cases;
+}
+
+void PrintTo(const ContainerCase& c, std::ostream* os) { *os << c.name; }
+
+class ContainerWalk : public testing::TestWithParam<ContainerCase> {};
+
+TEST_P(ContainerWalk, ResultSizesAndVerdict)
+{
+    const ContainerCase& c = GetParam();
+    HoleStream stream(c.bytes, c.hole);
+    WaveInfo info;
+    int64_t dataStart = 0;
+    ASSERT_EQ(readWaveHeader(stream, info, dataStart), c.result);
+    if (c.result == 0)
+        return;
+    EXPECT_EQ(info.container, c.container);
+    EXPECT_EQ(info.containerFault, c.fault);
+    // A fault refuses the file with the format message; the rest are CD audio.
+    EXPECT_EQ(formatAccepted(info), !c.fault);
+    if (c.fault)
+        return;
+    EXPECT_EQ(info.sizeBeyondHeader, c.beyond);
+    EXPECT_EQ(dataStart, c.dataStart);
+    EXPECT_EQ(stream.position(), c.dataStart) << "the stream must rest on the first audio byte";
+    EXPECT_EQ(info.dataSize, c.dataSize);
+    EXPECT_EQ(info.audioBytes, c.audioBytes);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplesPerSec, 44100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContainerWalk, testing::ValuesIn(containerCases()),
+                         [](const testing::TestParamInfo<ContainerCase>& info) { return std::string(info.param.name); });
+
+// The load walks into a copy of the last recording's fields: what one kind of
+// file sets must not stay for the next.
+TEST(ContainerWalk, StartsEachFileWithTheFlagsClear)
+{
+    WaveInfo info;
+    int64_t dataStart = 0;
+    HoleStream oversize(std::move(cdHead().id("data").u32(400).v), k4GiB + 400);
+    ASSERT_EQ(readWaveHeader(oversize, info, dataStart), 1);
+    ASSERT_TRUE(info.sizeBeyondHeader);
+    MemoryByteStream plain(std::move(cdHead().id("data").u32(8).fill(8).v));
+    ASSERT_EQ(readWaveHeader(plain, info, dataStart), 1);
+    EXPECT_FALSE(info.sizeBeyondHeader);
+    EXPECT_EQ(info.audioBytes, 8);
+
+    MemoryByteStream faulty(std::move(cdFmt(rf64Wave()).id("data").u32(0xFFFFFFFF).fill(8).v));
+    ASSERT_EQ(readWaveHeader(faulty, info, dataStart), 1);
+    ASSERT_TRUE(info.containerFault);
+    Bytes w64 = w64Head(112);
+    w64CdFmt(w64).guid("data").u64(24 + 8).fill(8);
+    MemoryByteStream wave64(w64.v);
+    ASSERT_EQ(readWaveHeader(wave64, info, dataStart), 1);
+    EXPECT_FALSE(info.containerFault);
+    EXPECT_EQ(info.container, WaveContainer::Wave64);
+    MemoryByteStream again(std::move(cdHead().id("data").u32(8).fill(8).v));
+    ASSERT_EQ(readWaveHeader(again, info, dataStart), 1);
+    EXPECT_EQ(info.container, WaveContainer::Riff);
 }
 
 // --- Layouts the load accepts -------------------------------------------------

@@ -5,12 +5,14 @@
 // files behind, and leave a window that works: once the cause is mended, the
 // same "Generate Files" writes every track, and File > "Open" loads a file.
 
+#include "core/ByteStream.h"
 #include "core/EnableSets.h"
 #include "core/Load.h"
 #include "core/MemorySurface.h"
 #include "core/StartUp.h"
 #include "core/Tracks.h"
 #include "core/TrackNaming.h"
+#include "core/WaveHeader.h"
 #include "core/CutPlan.h"
 #include "export/GenerateFiles.h"
 #include "export/Generation.h"
@@ -490,23 +492,91 @@ TEST(SourceAsTrack, IsRefusedBeforeAnythingIsWritten)
     }
 }
 
-// A track whose RIFF size would not fit in 32 bits is refused rather than
-// written with a wrapped size. The recording is sparse: 27 hours of silence
-// that take no room on disk.
-TEST(Limits, ATrackTooLongForAWavFileIsRefused)
+// A track whose RIFF size would not fit in 32 bits is written as RF64, not
+// refused and not wrapped. The source is sparse: a header that gives the
+// audio 0xFFFFFFFF bytes (a writer that never came back) and 2^32 + 400 bytes
+// of silence, so the load reads it to the end and its one track holds more
+// than 32 bits can count. The copy writes the zeros of the hole: about 4 GiB
+// on disk for a few seconds, removed with the folder.
+TEST(Limits, ATrackLongerThanRiffHoldsIsWrittenAsRf64)
 {
     TempDir dir;
-    std::vector<uint8_t> header = WavBuilder().declaredDataSize(0xFFFFFFFF).bytes();
+    const std::vector<uint8_t> header = WavBuilder().declaredDataSize(0xFFFFFFFF).bytes();
+    const auto start = static_cast<int64_t>(header.size());
+    const int64_t audio = (int64_t{1} << 32) + 400;
     const std::string source = (dir / "long.wav").string();
     writeFile(source, header);
-    fs::resize_file(source, header.size() + 0xFFFFFFFFull);
+    fs::resize_file(source, static_cast<uintmax_t>(start + audio));
+    // Marked frames at the first byte, across 2^32 and at the last byte.
+    const int64_t marks[] = {0, (int64_t{1} << 32) - 4, audio - 8};
+    {
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (int64_t at : marks) {
+            const uint8_t frames[8] = {0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(at), 0x66, 0x77, 0x88};
+            ASSERT_EQ(::pwrite(fd, frames, 8, static_cast<off_t>(start + at)), 8);
+        }
+        ::close(fd);
+    }
     Desk c;
     c.open(source);
+    // The window may note the wrapped size; it refuses nothing.
+    std::erase_if(c.ui.messages, [](const MemorySurface::Message& m) { return m.icon != MessageIcon::Warning; });
+    ASSERT_TRUE(c.ui.messages.empty()) << c.ui.messages.front().text;
+    ASSERT_TRUE(c.s.doc.waveInfo.sizeBeyondHeader);
     c.generateInto(dir.folder());
-    ASSERT_EQ(c.ui.messages.size(), 1u);
-    EXPECT_EQ(c.ui.messages[0].text,
-              "Can not write the file " + dir.folder() + "Track000.wav: the track is longer than a WAV file can hold (4 GB).");
-    EXPECT_FALSE(fs::exists(dir / "Track000.wav"));
+    ASSERT_TRUE(c.ui.messages.empty()) << c.ui.messages.front().text;
+    EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+
+    const fs::path track = dir / "Track000.wav";
+    ASSERT_EQ(fs::file_size(track), static_cast<uintmax_t>(kRf64TrackHeaderSize + audio));
+    const int fd = ::open(track.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto at = [fd](int64_t offset, size_t n) {
+        std::vector<uint8_t> out(n);
+        EXPECT_EQ(::pread(fd, out.data(), n, static_cast<off_t>(offset)), static_cast<ssize_t>(n));
+        return out;
+    };
+    const std::vector<uint8_t> h = at(0, kRf64TrackHeaderSize);
+    const auto text = [&h](size_t i) { return std::string(h.begin() + static_cast<long>(i), h.begin() + static_cast<long>(i) + 4); };
+    const auto le32 = [&h](size_t i) {
+        return h[i] | h[i + 1] << 8 | h[i + 2] << 16 | static_cast<uint32_t>(h[i + 3]) << 24;
+    };
+    const auto le64 = [&le32](size_t i) { return le32(i) | uint64_t{le32(i + 4)} << 32; };
+    EXPECT_EQ(text(0), "RF64");
+    EXPECT_EQ(le32(4), 0xFFFFFFFFu);
+    EXPECT_EQ(text(8), "WAVE");
+    EXPECT_EQ(text(12), "ds64");
+    EXPECT_EQ(le32(16), 28u);
+    EXPECT_EQ(le64(20), static_cast<uint64_t>(kRf64TrackHeaderSize + audio - 8)); // riffSize
+    EXPECT_EQ(le64(28), static_cast<uint64_t>(audio));                           // dataSize
+    EXPECT_EQ(le64(36), static_cast<uint64_t>(audio / 4));                       // sampleCount
+    EXPECT_EQ(le32(44), 0u);                                                     // no table
+    // "fmt " as in every track; fact and data leave their counts to the ds64.
+    const auto riff = trackHeader(c.s.doc.waveInfo, 0);
+    EXPECT_TRUE(std::equal(h.begin() + 48, h.begin() + 74, riff.begin() + 12));
+    EXPECT_EQ(text(74), "fact");
+    EXPECT_EQ(le32(78), 4u);
+    EXPECT_EQ(le32(82), 0xFFFFFFFFu);
+    EXPECT_EQ(text(86), "data");
+    EXPECT_EQ(le32(90), 0xFFFFFFFFu);
+    for (int64_t m : marks)
+        EXPECT_EQ(at(kRf64TrackHeaderSize + m, 8),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(m), 0x66, 0x77, 0x88}))
+            << "audio byte " << m;
+    ::close(fd);
+
+    // Read back: the walk finds the RF64 sizes.
+    const auto stream = FileByteStream::open(track.string());
+    ASSERT_TRUE(stream);
+    WaveInfo info;
+    int64_t dataStart = 0;
+    ASSERT_EQ(readWaveHeader(*stream, info, dataStart), 1);
+    EXPECT_EQ(info.container, WaveContainer::Rf64);
+    EXPECT_TRUE(formatAccepted(info));
+    EXPECT_EQ(dataStart, kRf64TrackHeaderSize);
+    EXPECT_EQ(info.dataSize, static_cast<uint64_t>(audio));
+    EXPECT_EQ(info.audioBytes, audio);
 }
 
 } // namespace

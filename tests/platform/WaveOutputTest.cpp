@@ -143,5 +143,87 @@ TEST(WaveOutputPlay, AnEmptyRangeIsOverAtOnce)
     EXPECT_EQ(out->positionFrame(), 400);
 }
 
+// Every container the load takes plays: RIFF, RF64 and Wave64 as libsndfile
+// reads them, BW64 (which it does not know) as the RF64 it is under another
+// name. Mono 16-bit 8 kHz, 800 frames.
+TEST(WaveOutputOpen, PlaysEveryContainerTheLoadTakes)
+{
+    const std::vector<uint8_t> audio = WavBuilder({1, 1, 8000, 16, false}).constant(800, 8000).audio();
+    const auto le16 = [](std::vector<uint8_t>& v, uint32_t x) { test::putLe16(v, x); };
+    const auto le32 = [](std::vector<uint8_t>& v, uint32_t x) { test::putLe32(v, x); };
+    const auto le64 = [](std::vector<uint8_t>& v, uint64_t x) {
+        test::putLe32(v, static_cast<uint32_t>(x));
+        test::putLe32(v, static_cast<uint32_t>(x >> 32));
+    };
+    const auto text = [](std::vector<uint8_t>& v, const char* four) {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(static_cast<uint8_t>(four[i]));
+    };
+    const auto fmtValues = [&](std::vector<uint8_t>& v) {
+        le16(v, 1);     // PCM
+        le16(v, 1);     // mono
+        le32(v, 8000);  // rate
+        le32(v, 16000); // bytes a second
+        le16(v, 2);     // blockAlign
+        le16(v, 16);    // bits
+    };
+    const auto rf64 = [&](const char* form) {
+        std::vector<uint8_t> v;
+        text(v, form);
+        le32(v, 0xFFFFFFFF); // the size is in the ds64
+        text(v, "WAVE");
+        text(v, "ds64");
+        le32(v, 28);
+        le64(v, 80 + audio.size() - 8); // riffSize
+        le64(v, audio.size());          // dataSize
+        le64(v, 800);                   // sampleCount
+        le32(v, 0);                     // no table
+        text(v, "fmt ");
+        le32(v, 16);
+        fmtValues(v);
+        text(v, "data");
+        le32(v, 0xFFFFFFFF);
+        v.insert(v.end(), audio.begin(), audio.end());
+        return v;
+    };
+    const auto w64 = [&] {
+        const uint8_t tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+        std::vector<uint8_t> v = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0, 0};
+        le64(v, 104 + audio.size()); // the whole file
+        text(v, "wave");
+        v.insert(v.end(), tail, tail + 12);
+        text(v, "fmt ");
+        v.insert(v.end(), tail, tail + 12);
+        le64(v, 24 + 16); // sizes count the 24-byte chunk head
+        fmtValues(v);
+        text(v, "data");
+        v.insert(v.end(), tail, tail + 12);
+        le64(v, 24 + audio.size());
+        v.insert(v.end(), audio.begin(), audio.end());
+        return v;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"riff.wav", WavBuilder({1, 1, 8000, 16, false}).constant(800, 8000).bytes()},
+        {"rf64.wav", rf64("RF64")},
+        {"bw64.wav", rf64("BW64")},
+        {"wave64.w64", w64()},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / c.name, c.bytes);
+        std::unique_ptr<WaveOutput> out;
+        ASSERT_EQ(WaveOutput::open((dir / c.name).string(), out), WaveOutput::OpenResult::Ok);
+        EXPECT_EQ(out->frames(), 800);
+        EXPECT_EQ(out->sampleRate(), 8000);
+        const PlayTimes t = playWhole(*out, 5s);
+        ASSERT_GE(t.ended.count(), 0) << "still playing after 5 s";
+        EXPECT_EQ(out->positionFrame(), 800);
+    }
+}
+
 } // namespace
 } // namespace qs::platform
