@@ -15,8 +15,13 @@ const char* usageText()
            "       quillstone-cli split FILE [--zero-level N] [--break S]... [--offset S=MS]... [--out DIR] [--dry-run]\n"
            "                            [--overwrite]\n"
            "       quillstone-cli split FILE --find [FIND OPTIONS] [--out DIR] [--dry-run] [--overwrite]\n"
+           "       quillstone-cli split FILE --import FILE2 [--out DIR] [--dry-run] [--overwrite]\n"
            "       quillstone-cli find FILE [--tracks N] [--preset vinyl|tape|live] [--min-gap S] [--min-track S]\n"
            "                           [--threshold DB]\n"
+           "       quillstone-cli find FILE --import FILE2\n"
+           "       quillstone-cli cue FILE [--break S]... [--offset S=MS]... [--labels]\n"
+           "       quillstone-cli cue FILE --find [FIND OPTIONS] [--labels]\n"
+           "       quillstone-cli cue FILE --import FILE2 [--labels]\n"
            "       quillstone-cli play FILE [--from S] [--to-break] [--break S]... [--offset S=MS]...\n";
 }
 
@@ -35,6 +40,10 @@ std::string helpText()
             "  play   play from second S, to the next break with --to-break, printing the position each tick\n"
             "  find   propose cuts from the audio, one line each: time, break second, offset ms, gap start, gap end,\n"
             "         gap or valley; split --find cuts there\n"
+            "  cue    print the tracks as a cue sheet (INDEX on the 1/75 s grid, at most 99 tracks), or with --labels\n"
+            "         as a label file: start, end (seconds, six decimals) and label, tab-separated\n"
+            "  --import FILE2  with split, find or cue: the break points of a cue sheet, a label file or a list of\n"
+            "         times (h:mm:ss.sss, m:ss.sss or seconds, one a line), instead of --break, --offset or --find\n"
             "\n"
             "exit status:\n"
             "  0      success\n"
@@ -72,6 +81,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return runPlay(rest, out, err);
     if (command == "find")
         return runFind(rest, out, err);
+    if (command == "cue")
+        return runCue(rest, out, err);
     err << "quillstone-cli: unknown command '" << command << "'\n" << usageText();
     return kExitUsage;
 }

@@ -20,6 +20,7 @@ int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int runSplit(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The usage text of all commands.
 const char* usageText();

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Find.h"
+#include "cli/Import.h"
 
 #include <cstdio>
 #include <ostream>
@@ -26,10 +27,14 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::string file;
     FindOptions options;
     int zeroLevel = kZeroLevelDefault;
+    std::optional<std::string> importPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (isFindOption(a)) {
             if (const auto complaint = takeFindOption(args, i, options))
+                return usageError(err, *complaint);
+        } else if (a == "--import") {
+            if (const auto complaint = takeImportOption(args, i, importPath))
                 return usageError(err, *complaint);
         } else if (a.starts_with("--")) {
             return usageError(err, "unknown option '" + a + "'");
@@ -41,9 +46,27 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (file.empty())
         return usageError(err, "find needs a FILE");
+    if (importPath && options.any())
+        return usageError(err, "--import gives the cuts itself: it takes none of the finder's options");
     const auto doc = makeDocument();
     if (!openFile(*doc, file, zeroLevel, err, false))
         return kExitFailed;
+    if (importPath) {
+        // The imported times in the proposal's lines, the gap being the time
+        // itself; a time that leaves the first track where it starts is no cut.
+        const auto imported = readImport(*doc, *importPath, err);
+        if (!imported)
+            return kExitFailed;
+        std::string text;
+        for (const ImportedTime& t : imported->times) {
+            if (t.at.second == 0 && t.at.offsetMs == 0)
+                continue;
+            text += seconds(t.time) + '\t' + std::to_string(t.at.second) + '\t' + std::to_string(t.at.offsetMs) +
+                    '\t' + seconds(t.time) + '\t' + seconds(t.time) + "\timport\n";
+        }
+        out << text;
+        return kExitOk;
+    }
     const auto cuts = proposeCuts(*doc, options, err);
     if (!cuts)
         return kExitFailed;

@@ -4,6 +4,7 @@
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
 #include "cli/Find.h"
+#include "cli/Import.h"
 #include "cli/StopSignals.h"
 #include "core/CutPlan.h"
 #include "export/Generation.h"
@@ -28,6 +29,7 @@ struct SplitArgs {
     bool overwrite = false;
     bool find = false;
     FindOptions findOptions;
+    std::optional<std::string> importPath;
 };
 
 // Fills args from the command line; a usage complaint otherwise.
@@ -46,6 +48,9 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
                 return complaint;
         } else if (a == "--find") {
             args.find = true;
+        } else if (a == "--import") {
+            if (auto complaint = takeImportOption(in, i, args.importPath))
+                return complaint;
         } else if (a == "--zero-level") {
             const auto level = parseZeroLevel(in[++i]);
             if (!level)
@@ -69,6 +74,9 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
     }
     if (args.file.empty())
         return "split needs a FILE";
+    if (args.importPath &&
+        (args.find || args.findOptions.any() || !args.edits.breaks.empty() || !args.edits.offsets.empty()))
+        return importConflict();
     if (args.find && (!args.edits.breaks.empty() || !args.edits.offsets.empty()))
         return "--find proposes the break points itself: it takes no --break or --offset";
     if (!args.find && args.findOptions.any())
@@ -121,6 +129,12 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
             folder += '/';
     }
 
+    if (args.importPath) {
+        const auto imported = readImport(*doc, *args.importPath, err);
+        if (!imported)
+            return kExitFailed;
+        applyImport(*doc, *imported);
+    }
     if (args.find) {
         const auto cuts = proposeCuts(*doc, args.findOptions, err);
         if (!cuts)
