@@ -235,7 +235,8 @@ TEST_F(Safety, AReadErrorWhileLoadingRefusesTheFile)
         SCOPED_TRACE(std::string(command) + ", EIO from read " + when);
         {
             const std::string err = (dir / "err.txt").string();
-            const std::string cmd = std::string("strace -o /dev/null -P '") + path +
+            // LeakSanitizer cannot look for leaks in a traced process.
+            const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P '") + path +
                                     "' -e inject=preadv2:error=EIO:when=" + when +
                                     " -e inject=pread64:error=EIO:when=1+ " + QS_CLI_BINARY + " " +
                                     command + " '" + path + "' >/dev/null 2>'" + err + "'";
