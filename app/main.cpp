@@ -4,6 +4,7 @@
 #include "core/Version.h"
 #include "platform/PlatformMciChannel.h"
 #include "ui/TForm1.h"
+#include "ui/WaveformPanel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     try {
         qs::PlatformMciChannel channel;
         qs::ui::TForm1 window(channel);
+        qs::ui::installWaveformPanel(window);
         std::unique_ptr<QSocketNotifier> stopSignals;
         if (catchStopSignals()) {
             stopSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);

@@ -51,6 +51,7 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+F", "Tracks > Find Tracks..."},
     {"Ctrl+Q", "Exit"},
     {"F1", "About Quillstone"},
+    {"F2", "View > Waveform: the recording's overview and the cut editor"},
     {"In the seconds list:", ""},
     {"Up, Down, Page Up, Page Down, Home, End", "select a second"},
     {"B", "Break: set or remove the break point on the selected second"},

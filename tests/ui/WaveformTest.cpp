@@ -1,0 +1,430 @@
+// View > "Waveform" on the real window: the panel comes and goes without
+// changing the window as it was, a click on the overview is a click on the
+// seconds grid, a double click is "Break", a drag of the cut line moves the
+// offset slider, and "Play around the cut" plays through the controller.
+
+#include "WindowFixture.h"
+
+#include "core/Analysis.h"
+#include "core/Texts.h"
+#include "core/WaveformMapping.h"
+#include "ui/CutEditor.h"
+#include "ui/WaveformOverview.h"
+#include "ui/WaveformPanel.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSlider>
+
+#include <cmath>
+
+namespace qs::test {
+namespace {
+
+QSettings stored() { return QSettings(QStringLiteral("Quillstone"), QStringLiteral("Quillstone")); }
+
+class WaveformTest : public WindowTest {
+public:
+    void SetUp() override
+    {
+        // The settings of this test alone, starting empty: a first run.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settingsDir.folder()));
+        stored().clear();
+        WindowTest::SetUp();
+        panel = ui::installWaveformPanel(*window);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void showPanel()
+    {
+        if (!panel->isShown())
+            panel->waveformEntry()->trigger();
+        settle();
+        ASSERT_TRUE(panel->isShown());
+    }
+
+    ui::WaveformOverview* overview() { return panel->overview(); }
+    ui::CutEditor* editor() { return panel->editor(); }
+
+    // The point of the overview over time t, in the middle of the lanes.
+    QPoint overviewAt(double t)
+    {
+        return {static_cast<int>(std::floor(overview()->xOfTime(t))), overview()->height() / 2 + 8};
+    }
+
+    void dragEditor(double fromX, double toX)
+    {
+        const int y = editor()->height() / 2 + 8;
+        QTest::mousePress(editor(), Qt::LeftButton, {}, QPoint(static_cast<int>(std::lround(fromX)), y));
+        QTest::mouseMove(editor(), QPoint(static_cast<int>(std::lround(toX)), y));
+        QTest::mouseRelease(editor(), Qt::LeftButton, {}, QPoint(static_cast<int>(std::lround(toX)), y));
+    }
+
+    TempDir settingsDir;
+    ui::WaveformPanel* panel = nullptr;
+};
+
+TEST_F(WaveformTest, HiddenAtFirstTheWindowIsAsWithoutThePanelAndViewSitsBeforeHelp)
+{
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(window->centralWidget()->objectName(), "client");
+    EXPECT_EQ(window->centralWidget()->size(), QSize(544, 523));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window cannot be resized";
+    EXPECT_FALSE(panel->panel()->isVisibleTo(window.get()));
+
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Tracks", "&View", "&Help"}));
+    EXPECT_EQ(panel->waveformEntry()->text(), "&Waveform");
+    EXPECT_TRUE(panel->waveformEntry()->isCheckable());
+    EXPECT_FALSE(panel->waveformEntry()->isChecked());
+    EXPECT_EQ(panel->waveformEntry()->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(panel->foldedEntry()->text(), "Channels folded");
+    EXPECT_TRUE(panel->foldedEntry()->isCheckable());
+    EXPECT_EQ(ui::installWaveformPanel(*window), panel) << "installed once";
+}
+
+TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidingRestoresTheFixedWindow)
+{
+    const QSize fixed = window->size();
+    QWidget* client = window->centralWidget();
+    const QPoint clientAt = client->mapTo(window.get(), QPoint(0, 0));
+
+    showPanel();
+    EXPECT_TRUE(panel->panel()->isVisible());
+    EXPECT_EQ(client->size(), QSize(544, 523));
+    EXPECT_EQ(client->mapTo(window.get(), QPoint(0, 0)), clientAt) << "the controls stay where they were";
+    EXPECT_GT(window->height(), fixed.height()) << "the window grew to hold the panel";
+    EXPECT_NE(window->minimumSize(), window->maximumSize()) << "and may be resized";
+    EXPECT_GE(panel->panel()->mapTo(window.get(), QPoint(0, 0)).y(), clientAt.y() + 523);
+    EXPECT_TRUE(stored().value("view/waveform").toBool()) << "remembered";
+
+    const int overviewHeight = overview()->height();
+    window->resize(window->width() + 300, window->height() + 120);
+    settle();
+    EXPECT_EQ(client->size(), QSize(544, 523));
+    EXPECT_EQ(panel->panel()->width(), window->width()) << "across the full width";
+    EXPECT_GT(overview()->height(), overviewHeight) << "and the extra height";
+
+    panel->waveformEntry()->trigger();
+    settle();
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_EQ(window->centralWidget(), client);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(544, 523));
+    EXPECT_EQ(window->size(), fixed);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed again";
+    EXPECT_FALSE(stored().value("view/waveform").toBool());
+
+    // Shown again: as wide as it was (as tall as the screen allows).
+    showPanel();
+    EXPECT_EQ(window->width(), fixed.width() + 300);
+}
+
+TEST_F(WaveformTest, TheNextRunStartsAsTheLastEnded)
+{
+    showPanel();
+    panel->foldedEntry()->trigger();
+    {
+        FakeMci otherMci;
+        ui::TForm1 next(otherMci);
+        ui::WaveformPanel* nextPanel = ui::installWaveformPanel(next);
+        EXPECT_TRUE(nextPanel->isShown());
+        EXPECT_TRUE(nextPanel->waveformEntry()->isChecked());
+        EXPECT_TRUE(nextPanel->foldedEntry()->isChecked());
+        EXPECT_EQ(nextPanel->overview()->lanes(), 1);
+        EXPECT_NE(next.centralWidget()->objectName(), "client");
+    }
+    panel->waveformEntry()->trigger();
+    FakeMci otherMci;
+    ui::TForm1 next(otherMci);
+    ui::WaveformPanel* nextPanel = ui::installWaveformPanel(next);
+    EXPECT_FALSE(nextPanel->isShown());
+    EXPECT_EQ(next.centralWidget()->objectName(), "client");
+}
+
+TEST_F(WaveformTest, AClickOnTheOverviewSelectsTheSecondAsAClickOnItsGridRowDoes)
+{
+    openWithBreakAt5();
+    showPanel();
+    for (const int second : {0, 3, 5, 8, 10}) {
+        SCOPED_TRACE(testing::Message() << "second " << second);
+        clickCell(1, second + 1);
+        const std::string position = label(LabelId::Label12);
+        const std::string sinceBreak = label(LabelId::Label6);
+        const int offset = window->TrackBar2->value();
+        clickCell(1, (second + 4) % 10 + 1); // somewhere else first
+
+        QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(second + 0.5));
+        EXPECT_EQ(window->currentRow(GridId::StringGrid1), second + 1);
+        EXPECT_EQ(label(LabelId::Label12), position);
+        EXPECT_EQ(label(LabelId::Label6), sinceBreak);
+        EXPECT_EQ(window->TrackBar2->value(), offset);
+        EXPECT_EQ(editor()->second(), second) << "the cut editor follows";
+    }
+    // The edges of a second select it; the time past the last listed one
+    // selects the last.
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(7.02));
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 8);
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(6.98));
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 7);
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, QPoint(overview()->width() - 1, overview()->height() / 2));
+    EXPECT_EQ(label(LabelId::Label12), timeText(10));
+}
+
+TEST_F(WaveformTest, AClickOnTheOverviewRestartsARunningPlaybackThereAsTheGridDoes)
+{
+    openWithBreakAt5();
+    showPanel();
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    ASSERT_EQ(doc().playing, 1);
+    mci.commands.clear();
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(8.5));
+    EXPECT_TRUE(mci.sent("close wfile"));
+    EXPECT_TRUE(mci.sent("play wfile from 8000")) << "playing from the clicked second";
+    // The same second again is still a click: it restarts there once more.
+    mci.commands.clear();
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(8.2));
+    EXPECT_TRUE(mci.sent("play wfile from 8000"));
+}
+
+TEST_F(WaveformTest, ADoubleClickIsBreakOnTheNearestSecond)
+{
+    open(writeRecording());
+    showPanel();
+    struct Case {
+        double t;
+        int second;
+        const char* mark;
+        const char* breaks;
+    } const cases[] = {
+        {7.4, 7, "B", "1"},
+        {2.6, 3, "B", "2"},
+        {6.8, 7, "", "1"}, // on a break it takes it away, as "Break" does
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.t << " s");
+        QTest::mouseDClick(overview(), Qt::LeftButton, {}, overviewAt(c.t));
+        EXPECT_EQ(window->currentRow(GridId::StringGrid1), c.second + 1);
+        EXPECT_EQ(cell1(3, c.second + 1), c.mark);
+        EXPECT_EQ(label(LabelId::Label5), c.breaks);
+    }
+    // The track grid and the overview's cuts follow.
+    EXPECT_EQ(cell2(0, 2), "Track010.wav");
+    EXPECT_EQ(cell2(1, 2), timeText(3));
+    const auto& cuts = overview()->cuts();
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_DOUBLE_EQ(cuts[0].seconds, 3.0);
+    EXPECT_EQ(cuts[0].track, 2);
+}
+
+TEST_F(WaveformTest, ADragOfTheCutLineMovesTheOffsetToThePointerWithinHalfASecond)
+{
+    openWithBreakAt5(); // second 5 selected
+    showPanel();
+    ASSERT_EQ(editor()->second(), 5);
+    ASSERT_TRUE(editor()->editable());
+    const double msPerPixel = 1000.0 * editor()->view().secondsPerPixel;
+    ASSERT_NEAR(msPerPixel, 6000.0 / editor()->width(), 1e-9) << "the whole 6 s at first";
+
+    int expected = 0;
+    for (const int dx : {40, -25, -7, 3000, -3000}) {
+        SCOPED_TRACE(testing::Message() << "drag by " << dx << " px");
+        const double from = std::round(editor()->xOfTime(editor()->cutSeconds()));
+        dragEditor(from, from + dx);
+        expected = std::clamp(expected + static_cast<int>(std::lround(dx * msPerPixel)), -500, 500);
+        EXPECT_EQ(cell1(2, 6), std::to_string(expected)) << "the offset cell";
+        EXPECT_EQ(doc().secondTable[5].offsetMs, expected);
+        EXPECT_EQ(window->TrackBar2->value(), expected);
+        const auto& cuts = overview()->cuts();
+        ASSERT_EQ(cuts.size(), 1u);
+        EXPECT_DOUBLE_EQ(cuts[0].seconds, static_cast<double>(wave::cutFrame(5, expected, 44100)) / 44100)
+            << "the overview's cut moved with it";
+    }
+    // A press away from the line pans the view and moves no cut.
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_Plus); // zoomed in, there is room to pan
+    const double away = editor()->xOfTime(editor()->cutSeconds()) + 60;
+    const double startBefore = editor()->view().startSeconds;
+    dragEditor(away, away + 30);
+    EXPECT_EQ(doc().secondTable[5].offsetMs, expected);
+    EXPECT_NE(editor()->view().startSeconds, startBefore);
+}
+
+TEST_F(WaveformTest, ZoomedToSamplesADragMovesTheCutByWholeMillisecondsOnly)
+{
+    openWithBreakAt5();
+    showPanel();
+    window->resize(1400, window->height()); // room for a drag of 530 px
+    settle();
+    editor()->zoomToSamples(12.0);
+    settle();
+    EXPECT_TRUE(editor()->drawsSamples());
+    const double from = std::round(editor()->xOfTime(editor()->cutSeconds()));
+    // 12 px a sample: 44 samples (about 1 ms) is 529 px; 200 px is 0.38 ms.
+    dragEditor(from, from + 200);
+    EXPECT_EQ(doc().secondTable[5].offsetMs, 0);
+    dragEditor(from, from + 530);
+    EXPECT_EQ(doc().secondTable[5].offsetMs, 1);
+    EXPECT_EQ(cell1(2, 6), "1");
+}
+
+TEST_F(WaveformTest, KeysNudgeTheCutAndPPlaysAroundItThenTheCutIsSelectedAgain)
+{
+    openWithBreakAt5();
+    showPanel();
+    editor()->setFocus();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int offset;
+    } const keys[] = {
+        {Qt::Key_Right, {}, 10},   {Qt::Key_Right, Qt::ShiftModifier, 110}, {Qt::Key_Left, {}, 100},
+        {Qt::Key_Right, Qt::ShiftModifier, 200}, {Qt::Key_Right, Qt::ShiftModifier, 300},
+        {Qt::Key_Right, Qt::ShiftModifier, 400}, {Qt::Key_Right, Qt::ShiftModifier, 500},
+        {Qt::Key_Right, Qt::ShiftModifier, 500}, // held at +500
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(editor(), k.key, k.modifiers);
+        EXPECT_EQ(doc().secondTable[5].offsetMs, k.offset);
+        EXPECT_EQ(cell1(2, 6), std::to_string(k.offset));
+    }
+
+    // The cut lies at 5.5 s: from second 3 (the nearest cut point to 3.5 s
+    // on the earlier side of a tie) to 2 s past the cut.
+    mci.commands.clear();
+    QTest::keyClick(editor(), Qt::Key_P);
+    EXPECT_TRUE(mci.sent("play wfile from 3000 to 7500"));
+    ASSERT_EQ(doc().playing, 1);
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 4);
+    EXPECT_EQ(editor()->second(), 5) << "the editor stays on its cut";
+    EXPECT_FALSE(editor()->editable()) << "no offset moves while playing, as the slider";
+    QTest::keyClick(editor(), Qt::Key_Left);
+    EXPECT_EQ(doc().secondTable[5].offsetMs, 500);
+
+    // The play ends: the cut's second is selected again and may be edited.
+    mci.mode = "stopped";
+    QTRY_COMPARE_WITH_TIMEOUT(doc().playing, 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentRow(GridId::StringGrid1), 6, 2000);
+    EXPECT_EQ(label(LabelId::Label12), timeText(5));
+    EXPECT_TRUE(editor()->editable());
+}
+
+TEST_F(WaveformTest, PlayAroundTheCutNearTheEndPlaysToTheEndOfTheFile)
+{
+    open(writeRecording());
+    showPanel();
+    clickCell(1, 10); // second 9; the audio ends at 10.5 s
+    mci.commands.clear();
+    QTest::mouseClick(panel->playAroundButton(), Qt::LeftButton);
+    EXPECT_TRUE(mci.sent("play wfile from 7000"));
+    for (const std::string& c : mci.commands)
+        EXPECT_EQ(c.find(" to "), std::string::npos) << c;
+}
+
+TEST_F(WaveformTest, TheOverviewFillsFromTheAnalysisAndANewLoadStartsAnotherPass)
+{
+    openWithBreakAt5();
+    showPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->analysis().complete(), 10000);
+    settle();
+    const auto peakAt = [this](int lane, double t) {
+        return overview()->drawnPeak(lane, static_cast<int>(std::floor(overview()->xOfTime(t))));
+    };
+    for (const int lane : {0, 1}) {
+        const wave::PeakRange loud = peakAt(lane, 1.0);
+        EXPECT_EQ(loud.min, 8000 / 32768.0f);
+        EXPECT_EQ(loud.max, 8000 / 32768.0f);
+        const wave::PeakRange quiet = peakAt(lane, 5.5);
+        EXPECT_EQ(quiet.min, 0.0f);
+        EXPECT_EQ(quiet.max, 0.0f);
+    }
+    EXPECT_EQ(overview()->lanes(), 2);
+    panel->foldedEntry()->trigger();
+    EXPECT_EQ(overview()->lanes(), 1);
+
+    open(writeRecording("side B.wav", 20.0));
+    panel->refresh();
+    EXPECT_EQ(panel->analysis().framesTotal(), static_cast<int64_t>(27 * 44100));
+    QTRY_VERIFY_WITH_TIMEOUT(panel->analysis().complete(), 10000);
+    EXPECT_EQ(panel->analysis().analysis()->frames, 27 * 44100);
+    EXPECT_EQ(peakAt(0, 20.0).max, 8000 / 32768.0f) << "the new recording's peaks";
+}
+
+TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsTheWholeAnalysis)
+{
+    // Long enough for the pass to report on its way: 150 s of CD audio.
+    WavBuilder wav;
+    for (int k = 0; k < 10; ++k)
+        wav.tone(12.0, 0.1 + 0.08 * k, 200.0 + 50 * k).silence(3.0);
+    const std::string path = (dir / "long.wav").string();
+    wav.write(path);
+    showPanel();
+    open(path);
+    panel->refresh();
+    ASSERT_TRUE(panel->analysis().running());
+
+    // Each piece as it arrives (how many arrive depends on the disk's speed).
+    QObject::connect(&panel->analysis(), &ui::ProgressiveAnalysis::grew, overview(), [&] {
+        const Analysis& a = *panel->analysis().analysis();
+        if (panel->analysis().complete())
+            return;
+        const int64_t done = panel->analysis().framesDone();
+        EXPECT_EQ(a.fine.entries(), done / kFinePeakFrames) << "the entries of the frames read, whole ones";
+        const wave::TimeView whole = overview()->view();
+        std::vector<wave::PeakRange> columns;
+        wave::columnPeaks(a, whole, 0, columns);
+        for (int x = 0; x < whole.width; ++x) {
+            const wave::FrameSpan f = wave::columnFrames(whole, 44100, x);
+            if (f.first >= a.fine.entries() * kFinePeakFrames) {
+                EXPECT_TRUE(overview()->drawnPeak(0, x).empty()) << "column " << x << " lies past what was read";
+            }
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(panel->analysis().complete(), 20000);
+
+    Analysis direct;
+    ASSERT_EQ(analyseRecording(path, doc().waveInfo, doc().dataStart, direct).outcome, AnalysisOutcome::Done);
+    const Analysis& shown = *panel->analysis().analysis();
+    EXPECT_EQ(shown.levels, direct.levels);
+    EXPECT_EQ(shown.fine.min, direct.fine.min);
+    EXPECT_EQ(shown.fine.max, direct.fine.max);
+    EXPECT_EQ(shown.coarse.min, direct.coarse.min);
+    EXPECT_EQ(shown.coarse.max, direct.coarse.max);
+
+    // The overview as it stands a third of the way through.
+    auto third = std::make_shared<Analysis>();
+    third->rate = shown.rate;
+    third->channels = shown.channels;
+    third->frames = shown.frames;
+    third->fine = {shown.fine.framesPerEntry, shown.channels, {}, {}};
+    const int64_t entries = shown.fine.entries() / 3;
+    third->fine.min.assign(shown.fine.min.begin(), shown.fine.min.begin() + entries * 2);
+    third->fine.max.assign(shown.fine.max.begin(), shown.fine.max.begin() + entries * 2);
+    wave::extendCoarse(third->fine, third->coarse);
+    overview()->setAnalysis(third, entries * kFinePeakFrames);
+    const double readUpTo = static_cast<double>(entries * kFinePeakFrames) / 44100;
+    std::vector<wave::PeakRange> whole;
+    wave::columnPeaks(shown, overview()->view(), 1, whole);
+    for (int x = 0; x < overview()->width(); ++x) {
+        const wave::PeakRange drawn = overview()->drawnPeak(1, x);
+        if (wave::timeAtPixel(overview()->view(), x + 1) <= readUpTo - 2.0) {
+            EXPECT_EQ(drawn.min, whole[static_cast<size_t>(x)].min) << "column " << x;
+            EXPECT_EQ(drawn.max, whole[static_cast<size_t>(x)].max) << "column " << x;
+        } else if (wave::timeAtPixel(overview()->view(), x) >= readUpTo) {
+            EXPECT_TRUE(drawn.empty()) << "column " << x << " lies past what was read";
+        }
+    }
+}
+
+} // namespace
+} // namespace qs::test

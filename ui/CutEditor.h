@@ -1,0 +1,128 @@
+#pragma once
+// One cut up close: the selected second's cut from 3 s before to 3 s after,
+// zoomable down to single samples, which are then drawn as points joined by
+// lines. The audio comes from the file around the cut (a few blocks read
+// when needed, see core/WaveformSamples.h), or from the analysis' fine peaks
+// when a column covers a fine entry or more.
+//
+// The cut line can be dragged: the offset follows the pointer to the
+// millisecond, held within -500..500 ms, and is reported by offsetDragged for
+// the panel to set through the offset slider. Left and Right nudge it by
+// 10 ms, with Shift by 100 ms (nudged); P asks to play around the cut. The
+// editor changes nothing itself.
+
+#include "core/Analysis.h"
+#include "core/Document.h"
+#include "core/WaveformMapping.h"
+#include "core/WaveformSamples.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qs::ui {
+
+class CutEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    // The seconds shown either side of the cut, zoomed out all the way.
+    static constexpr double kReachSeconds = 3.0;
+
+    explicit CutEditor(const Document& doc, QWidget* parent = nullptr);
+
+    // The loaded recording (read around the cut from now on), or none.
+    void setRecording(const std::string& path, const WaveInfo& info, int64_t dataStart);
+    void clearRecording();
+    void setAnalysis(std::shared_ptr<const Analysis> analysis, int64_t framesDone);
+    void analysisGrew(int64_t framesDone);
+    void setFolded(bool folded);
+
+    // The second whose cut is shown. A new second brings its cut to the
+    // middle at the widest zoom; the same one again changes nothing.
+    void showSecond(int second);
+    int second() const { return second_; }
+    // Whether a drag or a nudge may change the offset now; the reason shown
+    // while it may not.
+    void setEditable(bool editable, const QString& reason = {});
+    bool editable() const { return editable_; }
+    // The offset may have changed: the line is drawn again where it is now.
+    void documentChanged();
+
+    const wave::TimeView& view() const { return view_; }
+    void setView(const wave::TimeView& view);
+    wave::ViewLimits limits() const;
+    // Zooms so that one sample is about pixelsPerSample wide, the cut kept in place.
+    void zoomToSamples(double pixelsPerSample = 12.0);
+    // The cut's time now (second plus offset, on its frame) and its x.
+    double cutSeconds() const;
+    double xOfTime(double seconds) const;
+    // The peak drawn in column x of a lane (columns drawn as lines only).
+    wave::PeakRange drawnPeak(int lane, int x);
+    // True when samples are drawn one by one.
+    bool drawsSamples() const;
+    // How much the view's samples are magnified to fill the lanes: a cut sits
+    // in a quiet gap, whose noise floor would be a flat line at full scale.
+    float gain();
+
+signals:
+    void offsetDragged(int ms);
+    void nudged(int deltaMs);
+    void playAroundRequested();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool hasRecording() const;
+    int rate() const;
+    int lanes() const;
+    QRect waveRect() const;
+    void showWhole();
+    void viewChanged();
+    // True when it made the view's data again.
+    bool ensureData();
+    void fitGain();
+    // The audio, the ruler and the cut's reach, drawn once for many frames.
+    void paintLayer();
+    bool nearCut(double x) const;
+
+    const Document& doc_;
+    wave::SampleReader reader_;
+    std::shared_ptr<const Analysis> analysis_;
+    int64_t framesDone_ = 0;
+    int second_ = -1;
+    double anchor_ = 0.0; // the cut's time when the second was taken: the middle of the reach
+    wave::TimeView view_;
+    bool folded_ = false;
+    bool editable_ = false;
+    QString reason_;
+
+    // What the view shows, made again when the view changes: either the
+    // columns' peaks, or the samples themselves.
+    bool dataValid_ = false;
+    std::vector<std::vector<wave::PeakRange>> columns_;
+    std::vector<float> samples_; // interleaved, frames [samplesFirst_, samplesFirst_ + count)
+    int64_t samplesFirst_ = 0;
+    float gain_ = 1.0f;
+    QImage layer_;
+    bool layerValid_ = false;
+
+    enum class Press { None, Cut, Pan };
+    Press press_ = Press::None;
+    double pressX_ = 0.0;
+    int pressOffset_ = 0;
+    wave::TimeView pressView_;
+};
+
+} // namespace qs::ui

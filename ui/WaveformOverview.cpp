@@ -1,0 +1,478 @@
+#include "ui/WaveformOverview.h"
+
+#include "core/BreakPoints.h"
+#include "core/CutPlan.h"
+#include "ui/WaveformPaint.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qs::ui {
+
+namespace {
+
+// FNV-1a over the fields a drawing depends on.
+class Stamp {
+public:
+    void add(int64_t v)
+    {
+        for (int i = 0; i < 8; ++i) {
+            h_ ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFF;
+            h_ *= 1099511628211ull;
+        }
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 14695981039346656037ull;
+};
+
+uint64_t silenceStampOf(const Document& doc)
+{
+    Stamp s;
+    const int listed = lastListed(doc) + 1;
+    s.add(listed);
+    for (int i = 0; i < listed; ++i)
+        s.add(doc.secondTable[static_cast<size_t>(i)].sound);
+    return s.value();
+}
+
+// The cut plan reads the track table and the offsets of its boundary seconds.
+uint64_t cutStampOf(const Document& doc)
+{
+    Stamp s;
+    s.add(doc.trackCount);
+    s.add(doc.waveInfo.audioBytes);
+    s.add(doc.waveInfo.samplesPerSec);
+    for (int k = 0; k < doc.trackCount; ++k) {
+        const auto second = static_cast<int>(doc.trackTable[static_cast<size_t>(k)].start);
+        s.add(second);
+        s.add(offsetOf(doc, second));
+    }
+    return s.value();
+}
+
+constexpr double kWheelStep = 1.25; // zoom per wheel notch
+constexpr double kKeyZoom = 2.0;
+
+} // namespace
+
+WaveformOverview::WaveformOverview(const Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+{
+    setObjectName(QStringLiteral("WaveformOverview"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(90);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont small = font();
+    small.setPixelSize(10);
+    setFont(small);
+    setToolTip(tr("Click: select the second. Double click: Break at the nearest second.\n"
+                  "Wheel: zoom. Drag: pan. Home, End, + and - from the keyboard."));
+}
+
+bool WaveformOverview::hasRecording() const
+{
+    return doc_.secondRowCount > 0 && doc_.waveInfo.samplesPerSec > 0 && doc_.waveInfo.duration > 0;
+}
+
+int WaveformOverview::rate() const { return doc_.waveInfo.samplesPerSec; }
+
+int WaveformOverview::lanes() const
+{
+    const int channels = analysis_ ? analysis_->channels : doc_.waveInfo.channels;
+    return folded_ ? 1 : std::max(channels, 1);
+}
+
+QRect WaveformOverview::waveRect() const { return QRect(0, kRulerHeight, width(), std::max(0, height() - kRulerHeight)); }
+
+wave::ViewLimits WaveformOverview::limits() const
+{
+    const double duration = hasRecording() ? doc_.waveInfo.duration : 1.0;
+    const double finest = wave::finestOverviewSecondsPerPixel(std::max(rate(), 1));
+    return {0.0, duration, finest, std::max(finest, duration / std::max(width(), 1))};
+}
+
+void WaveformOverview::showWhole()
+{
+    const wave::ViewLimits l = limits();
+    view_ = wave::clampView({0.0, l.maxSpp, width()}, l);
+    whole_ = true;
+    viewChanged();
+}
+
+void WaveformOverview::viewChanged()
+{
+    columnsValid_ = false;
+    silenceValid_ = false;
+    update();
+}
+
+void WaveformOverview::setView(const wave::TimeView& view)
+{
+    const wave::ViewLimits l = limits();
+    wave::TimeView v = view;
+    v.width = width();
+    view_ = wave::clampView(v, l);
+    whole_ = view_.secondsPerPixel >= l.maxSpp;
+    viewChanged();
+}
+
+double WaveformOverview::xOfTime(double seconds) const { return wave::pixelAtTime(view_, seconds); }
+
+void WaveformOverview::recordingChanged()
+{
+    analysis_.reset();
+    framesDone_ = 0;
+    selected_ = -1;
+    playhead_ = -1.0;
+    cutsValid_ = false;
+    showWhole();
+}
+
+void WaveformOverview::setAnalysis(std::shared_ptr<const Analysis> analysis, int64_t framesDone)
+{
+    analysis_ = std::move(analysis);
+    framesDone_ = framesDone;
+    columnsValid_ = false;
+    update();
+}
+
+void WaveformOverview::analysisGrew(int64_t framesDone)
+{
+    framesDone_ = framesDone;
+    columnsValid_ = false;
+    update();
+}
+
+void WaveformOverview::setStatus(const QString& text)
+{
+    if (text == status_)
+        return;
+    status_ = text;
+    update();
+}
+
+void WaveformOverview::setFolded(bool folded)
+{
+    if (folded == folded_)
+        return;
+    folded_ = folded;
+    columnsValid_ = false;
+    update();
+}
+
+void WaveformOverview::setSelectedSecond(int second)
+{
+    if (second == selected_)
+        return;
+    selected_ = second;
+    update();
+}
+
+void WaveformOverview::setPlayhead(double seconds)
+{
+    if (seconds == playhead_)
+        return;
+    playhead_ = seconds;
+    update();
+}
+
+void WaveformOverview::documentChanged()
+{
+    const uint64_t silence = silenceStampOf(doc_);
+    const uint64_t cuts = cutStampOf(doc_);
+    if (silence != silenceStamp_) {
+        silenceStamp_ = silence;
+        silenceValid_ = false;
+        update();
+    }
+    if (cuts != cutStamp_) {
+        cutStamp_ = cuts;
+        cutsValid_ = false;
+        update();
+    }
+}
+
+bool WaveformOverview::ensureColumns()
+{
+    if (columnsValid_)
+        return false;
+    columnsValid_ = true;
+    const int n = lanes();
+    columns_.resize(static_cast<size_t>(n));
+    for (int lane = 0; lane < n; ++lane) {
+        if (analysis_)
+            wave::columnPeaks(*analysis_, view_, folded_ ? wave::kAllChannels : lane, columns_[static_cast<size_t>(lane)]);
+        else
+            columns_[static_cast<size_t>(lane)].assign(static_cast<size_t>(view_.width), wave::PeakRange{});
+    }
+    return true;
+}
+
+bool WaveformOverview::ensureSilence()
+{
+    if (silenceValid_)
+        return false;
+    silenceValid_ = true;
+    const int listed = std::max(lastListed(doc_) + 1, 0);
+    wave::silentCover(view_, listed, [this](int s) { return doc_.secondTable[static_cast<size_t>(s)].sound == 0; },
+                      silence_);
+    return true;
+}
+
+void WaveformOverview::ensureCuts()
+{
+    if (cutsValid_)
+        return;
+    cutsValid_ = true;
+    cuts_.clear();
+    if (!hasRecording())
+        return;
+    const CutPlan plan = makeCutPlan(doc_);
+    for (size_t k = 0; k < plan.tracks.size(); ++k) {
+        const TrackCut& t = plan.tracks[k];
+        // The first track starts at the first frame unless second 0 carries
+        // a positive offset: only then is there a cut to show.
+        if (k == 0 && t.firstFrame == 0)
+            continue;
+        cuts_.push_back({static_cast<double>(t.firstFrame) / rate(), static_cast<int>(k) + 1});
+    }
+}
+
+const std::vector<WaveformOverview::Cut>& WaveformOverview::cuts()
+{
+    documentChanged();
+    ensureCuts();
+    return cuts_;
+}
+
+wave::PeakRange WaveformOverview::drawnPeak(int lane, int x)
+{
+    if (ensureColumns())
+        layerValid_ = false;
+    if (lane < 0 || lane >= static_cast<int>(columns_.size()) || x < 0 ||
+        x >= static_cast<int>(columns_[static_cast<size_t>(lane)].size()))
+        return {};
+    return columns_[static_cast<size_t>(lane)][static_cast<size_t>(x)];
+}
+
+void WaveformOverview::paintLayer()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (layerValid_ && layer_.size() == pixels)
+        return;
+    layerValid_ = true;
+    if (layer_.size() != pixels)
+        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer_.setDevicePixelRatio(ratio);
+    const QPalette& pal = palette();
+    // The background (opaque), the silent seconds a band as dark as the share
+    // of the column they cover, and the peaks, straight into the pixels.
+    layer_.fill(pal.color(QPalette::Base));
+    const QRect area = waveRect();
+    rasterBands(layer_, area, silence_, pal.color(QPalette::Mid), 0.45f);
+    const int n = lanes();
+    for (int lane = 0; lane < n; ++lane)
+        rasterColumns(layer_, laneRect(area, lane, n), columns_[static_cast<size_t>(lane)], pal.color(QPalette::Highlight),
+                      pal.color(QPalette::Mid));
+
+    QPainter p(&layer_);
+    p.setFont(font());
+    drawRuler(p, QRect(0, 0, width(), kRulerHeight), view_, pal);
+
+    // What the pass has not read yet.
+    if (analysis_ == nullptr || framesDone_ < analysis_->frames) {
+        const double read = analysis_ ? static_cast<double>(framesDone_) / rate() : 0.0;
+        const int x = std::clamp(static_cast<int>(std::ceil(xOfTime(read))), 0, width());
+        if (x < width())
+            p.fillRect(QRect(x, area.top(), width() - x, area.height()), QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
+    }
+}
+
+void WaveformOverview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    if (!hasRecording()) {
+        p.fillRect(rect(), pal.color(QPalette::Base));
+        p.setPen(pal.color(QPalette::PlaceholderText));
+        p.drawText(rect(), Qt::AlignCenter, tr("No recording loaded"));
+        return;
+    }
+    // The peaks and the shading change with the view and the analysis; the
+    // cuts, the selection and the playback line are drawn over them afresh.
+    if (ensureColumns() | ensureSilence())
+        layerValid_ = false;
+    paintLayer();
+    p.drawImage(0, 0, layer_);
+    ensureCuts();
+    const QRect area = waveRect();
+
+    // The selected second under the cuts, so their numbers stay readable.
+    if (selected_ >= 0) {
+        const int a = static_cast<int>(std::floor(xOfTime(selected_)));
+        const int b = std::max(a + 2, static_cast<int>(std::ceil(xOfTime(selected_ + 1))));
+        QColor band = pal.color(QPalette::Highlight);
+        band.setAlpha(70);
+        p.fillRect(QRect(a, 0, b - a, height()), band);
+        p.setPen(pal.color(QPalette::Highlight).darker(140));
+        p.drawLine(a, 0, a, height());
+    }
+
+    // The cuts, each with the number of the track it starts where there is
+    // room for it. Thousands of cuts on a long recording: the lines go in one
+    // call, and only the labels that fit are measured.
+    const QColor cutColour = pal.color(QPalette::LinkVisited);
+    const QFontMetrics metrics(font());
+    std::vector<QLine> cutLines;
+    std::vector<std::pair<int, int>> labels; // x, track
+    int labelsEnd = -1;
+    const int digitWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (const Cut& c : cuts_) {
+        const double fx = xOfTime(c.seconds);
+        if (fx < -40 || fx >= width())
+            continue;
+        const int x = static_cast<int>(std::floor(fx));
+        if (cutLines.empty() || cutLines.back().x1() != x)
+            cutLines.emplace_back(x, area.top(), x, area.bottom());
+        if (x + 1 > labelsEnd) {
+            labels.emplace_back(x, c.track);
+            labelsEnd = x + 1 + digitWidth * static_cast<int>(std::to_string(c.track).size()) + 6;
+        }
+    }
+    p.setPen(cutColour);
+    p.drawLines(cutLines.data(), static_cast<int>(cutLines.size()));
+    for (const auto& [x, track] : labels) {
+        const QString number = QString::number(track);
+        const QRect box(x + 1, area.top() + 1, metrics.horizontalAdvance(number) + 4, metrics.height());
+        p.fillRect(box, cutColour);
+        p.setPen(pal.color(QPalette::Base));
+        p.drawText(box, Qt::AlignCenter, number);
+    }
+
+    if (playhead_ >= 0) {
+        const int x = static_cast<int>(std::floor(xOfTime(playhead_)));
+        p.fillRect(QRect(x - 1, 0, 2, height()), pal.color(QPalette::Text));
+    }
+
+    if (!status_.isEmpty()) {
+        const QRect text = metrics.boundingRect(status_).adjusted(-4, -1, 4, 1);
+        const QRect at(width() - text.width() - 2, height() - text.height() - 2, text.width(), text.height());
+        p.fillRect(at, pal.color(QPalette::Base));
+        p.setPen(pal.color(QPalette::Text));
+        p.drawText(at, Qt::AlignCenter, status_);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void WaveformOverview::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+        layerValid_ = false;
+    QWidget::changeEvent(e);
+}
+
+void WaveformOverview::resizeEvent(QResizeEvent*)
+{
+    if (whole_) {
+        showWhole();
+        return;
+    }
+    view_.width = width();
+    view_ = wave::clampView(view_, limits());
+    viewChanged();
+}
+
+void WaveformOverview::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (e->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    panning_ = false;
+    pressAt_ = e->position().toPoint();
+    pressView_ = view_;
+}
+
+void WaveformOverview::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!pressed_)
+        return;
+    const int dx = e->position().toPoint().x() - pressAt_.x();
+    if (!panning_ && std::abs(dx) >= QApplication::startDragDistance())
+        panning_ = true;
+    if (panning_) {
+        view_ = wave::panByPixels(pressView_, dx, limits());
+        viewChanged();
+    }
+}
+
+void WaveformOverview::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    if (panning_ || !hasRecording())
+        return;
+    const int second = wave::secondAtPixel(view_, e->position().x(), lastListed(doc_));
+    if (second >= 0)
+        emit secondClicked(second);
+}
+
+void WaveformOverview::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !hasRecording())
+        return;
+    // The press of the double click is no start of a pan, and its release
+    // selects nothing more.
+    pressed_ = false;
+    const int second = wave::nearestSecondAtPixel(view_, e->position().x(), lastListed(doc_));
+    if (second >= 0)
+        emit secondDoubleClicked(second);
+}
+
+void WaveformOverview::wheelEvent(QWheelEvent* e)
+{
+    if (!hasRecording())
+        return;
+    const QPoint delta = e->angleDelta();
+    const bool sideways = delta.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+    if (sideways) {
+        const int d = delta.x() != 0 ? delta.x() : delta.y();
+        view_ = wave::panByPixels(view_, d / 120.0 * width() / 10.0, limits());
+    } else {
+        view_ = wave::zoomAround(view_, e->position().x(), std::pow(kWheelStep, delta.y() / 120.0), limits());
+    }
+    whole_ = view_.secondsPerPixel >= limits().maxSpp;
+    viewChanged();
+    e->accept();
+}
+
+void WaveformOverview::keyPressEvent(QKeyEvent* e)
+{
+    const wave::ViewLimits l = limits();
+    switch (e->key()) {
+    case Qt::Key_Home: view_ = wave::clampView({l.lo, view_.secondsPerPixel, width()}, l); break;
+    case Qt::Key_End: view_ = wave::clampView({l.hi, view_.secondsPerPixel, width()}, l); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: view_ = wave::zoomAround(view_, width() / 2.0, kKeyZoom, l); break;
+    case Qt::Key_Minus: view_ = wave::zoomAround(view_, width() / 2.0, 1.0 / kKeyZoom, l); break;
+    case Qt::Key_Left: view_ = wave::panByPixels(view_, width() / 8.0, l); break;
+    case Qt::Key_Right: view_ = wave::panByPixels(view_, -width() / 8.0, l); break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    whole_ = view_.secondsPerPixel >= l.maxSpp;
+    viewChanged();
+}
+
+} // namespace qs::ui

@@ -1,0 +1,121 @@
+#pragma once
+// The whole recording at a glance: the peaks of every pixel column from the
+// analysis (a lane a channel, or one lane with the channels folded), the
+// silent seconds shaded, every cut of the cut plan at its exact frame with the
+// number of the track it starts, the selected second and the playback
+// position. The wheel zooms around the pointer (never finer than one fine
+// peak entry a column), a drag pans; from the keyboard Home and End go to
+// either end, + and - zoom, Left and Right pan.
+//
+// It reads the document and draws; what a click means is the panel's
+// business: secondClicked and secondDoubleClicked report the second.
+
+#include "core/Analysis.h"
+#include "core/Document.h"
+#include "core/WaveformMapping.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qs::ui {
+
+class WaveformOverview : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WaveformOverview(const Document& doc, QWidget* parent = nullptr);
+
+    // A new recording was loaded (or none is): the whole of it comes into view.
+    void recordingChanged();
+    // The peaks to draw, of which framesDone frames are read; the analysis may
+    // grow afterwards (call analysisGrew). Null: nothing read yet.
+    void setAnalysis(std::shared_ptr<const Analysis> analysis, int64_t framesDone);
+    void analysisGrew(int64_t framesDone);
+    // A line under the peaks: how the reading goes, or why it failed.
+    void setStatus(const QString& text);
+    void setFolded(bool folded);
+    void setSelectedSecond(int second);
+    // Seconds into the recording; below 0 when nothing plays.
+    void setPlayhead(double seconds);
+    // Break points, offsets or silent seconds may have changed: they are
+    // compared with what is drawn, and drawn again when they differ.
+    void documentChanged();
+
+    const wave::TimeView& view() const { return view_; }
+    void setView(const wave::TimeView& view);
+    wave::ViewLimits limits() const;
+    // Where time t lies, in this widget's coordinates.
+    double xOfTime(double seconds) const;
+    // The lanes drawn: one a channel, or one when folded.
+    int lanes() const;
+    // The peak drawn in column x of a lane.
+    wave::PeakRange drawnPeak(int lane, int x);
+    // The cut positions drawn, in seconds, with the number of the track each starts.
+    struct Cut {
+        double seconds = 0.0;
+        int track = 0;
+    };
+    const std::vector<Cut>& cuts();
+
+signals:
+    void secondClicked(int second);
+    void secondDoubleClicked(int second);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool hasRecording() const;
+    int rate() const;
+    QRect waveRect() const;
+    void showWhole();
+    void viewChanged();
+    // Each true when it made its cache again.
+    bool ensureColumns();
+    bool ensureSilence();
+    void ensureCuts();
+    // The peaks, the shading and the ruler, drawn once for many frames.
+    void paintLayer();
+
+    const Document& doc_;
+    std::shared_ptr<const Analysis> analysis_;
+    int64_t framesDone_ = 0;
+    wave::TimeView view_;
+    bool whole_ = true; // the view shows the whole recording and keeps doing so on a resize
+    bool folded_ = false;
+    int selected_ = -1;
+    double playhead_ = -1.0;
+    QString status_;
+
+    // Caches of what is drawn, made again when their inputs change.
+    std::vector<std::vector<wave::PeakRange>> columns_;
+    bool columnsValid_ = false;
+    std::vector<float> silence_;
+    bool silenceValid_ = false;
+    std::vector<Cut> cuts_;
+    bool cutsValid_ = false;
+    QImage layer_;
+    bool layerValid_ = false;
+    uint64_t silenceStamp_ = 0;
+    uint64_t cutStamp_ = 0;
+
+    // The pointer: a press becomes a pan once it moves far enough.
+    QPoint pressAt_;
+    wave::TimeView pressView_;
+    bool pressed_ = false;
+    bool panning_ = false;
+};
+
+} // namespace qs::ui

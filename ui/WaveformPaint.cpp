@@ -1,0 +1,139 @@
+#include "ui/WaveformPaint.h"
+
+#include "core/Texts.h"
+
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qs::ui {
+
+QString rulerText(double seconds, double step)
+{
+    const double whole = std::floor(seconds + 1e-9);
+    QString text = QString::fromStdString(timeText(static_cast<int32_t>(whole)));
+    if (step >= 1.0)
+        return text;
+    const int digits = step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3;
+    const double fraction = std::max(0.0, seconds - whole);
+    const int scaled = std::min(static_cast<int>(std::lround(fraction * std::pow(10.0, digits))),
+                                static_cast<int>(std::pow(10.0, digits)) - 1);
+    return text + QStringLiteral(".%1").arg(scaled, digits, 10, QLatin1Char('0'));
+}
+
+void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette)
+{
+    p.fillRect(at, palette.color(QPalette::AlternateBase));
+    p.setPen(palette.color(QPalette::Mid));
+    p.drawLine(at.bottomLeft(), at.bottomRight());
+    const QFontMetrics metrics(p.font());
+    const double minPixels = metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12;
+    const double step = wave::tickStep(view.secondsPerPixel, minPixels);
+    const double minor = step / 5;
+    const double t0 = wave::timeAtPixel(view, 0);
+    const double t1 = wave::timeAtPixel(view, at.width());
+    // Minor ticks, then the labelled ones over them.
+    for (double k = std::ceil(t0 / minor); k * minor <= t1; k += 1) {
+        const int x = at.left() + static_cast<int>(std::floor(wave::pixelAtTime(view, k * minor)));
+        p.drawLine(x, at.bottom() - 3, x, at.bottom());
+    }
+    p.setPen(palette.color(QPalette::Text));
+    for (double k = std::ceil(t0 / step); k * step <= t1; k += 1) {
+        const double t = k * step;
+        const int x = at.left() + static_cast<int>(std::floor(wave::pixelAtTime(view, t)));
+        p.drawLine(x, at.top() + 2, x, at.bottom());
+        if (t >= 0)
+            p.drawText(QRect(x + 3, at.top(), static_cast<int>(minPixels), at.height() - 1),
+                       Qt::AlignLeft | Qt::AlignVCenter, rulerText(t, step));
+    }
+}
+
+QRect laneRect(const QRect& area, int lane, int lanes)
+{
+    lanes = std::max(lanes, 1);
+    const int top = area.top() + area.height() * lane / lanes;
+    const int bottom = area.top() + area.height() * (lane + 1) / lanes;
+    return QRect(area.left(), top, area.width(), bottom - top);
+}
+
+int sampleY(const QRect& lane, float value, float gain)
+{
+    const double v = std::clamp(static_cast<double>(value) * gain, -1.0, 1.0);
+    const double mid = lane.top() + (lane.height() - 1) / 2.0;
+    const double amplitude = (lane.height() - 3) / 2.0;
+    return static_cast<int>(std::lround(mid - v * amplitude));
+}
+
+namespace {
+
+// Device pixel rows or columns [from, to) of logical ones [a, b).
+struct DeviceSpan {
+    int from, to;
+};
+DeviceSpan deviceSpan(int a, int b, qreal ratio, int limit)
+{
+    const int from = std::clamp(static_cast<int>(std::floor(a * ratio)), 0, limit);
+    const int to = std::clamp(static_cast<int>(std::floor(b * ratio)), from, limit);
+    return {from, std::max(to, std::min(from + 1, limit))};
+}
+
+void fillDevice(QImage& image, DeviceSpan cols, DeviceSpan rows, QRgb colour)
+{
+    for (int y = rows.from; y < rows.to; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + cols.from, line + cols.to, colour);
+    }
+}
+
+} // namespace
+
+void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::PeakRange>& columns, const QColor& wave,
+                   const QColor& centre, float gain)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || lane.isEmpty())
+        return;
+    const qreal ratio = image.devicePixelRatio();
+    const QRgb waveRgb = qPremultiply(wave.rgba());
+    const QRgb centreRgb = qPremultiply(centre.rgba());
+    const int mid = sampleY(lane, 0.0f);
+    fillDevice(image, deviceSpan(lane.left(), lane.right() + 1, ratio, image.width()),
+               deviceSpan(mid, mid + 1, ratio, image.height()), centreRgb);
+    const int n = std::min(static_cast<int>(columns.size()), lane.width());
+    for (int x = 0; x < n; ++x) {
+        const wave::PeakRange& r = columns[static_cast<size_t>(x)];
+        if (r.empty())
+            continue;
+        const int top = sampleY(lane, r.max, gain);
+        const int bottom = std::max(sampleY(lane, r.min, gain), top);
+        fillDevice(image, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
+                   deviceSpan(top, bottom + 1, ratio, image.height()), waveRgb);
+    }
+}
+
+void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || area.isEmpty())
+        return;
+    const qreal ratio = image.devicePixelRatio();
+    const DeviceSpan rows = deviceSpan(area.top(), area.bottom() + 1, ratio, image.height());
+    const int n = std::min(static_cast<int>(cover.size()), area.width());
+    for (int x = 0; x < n; ++x) {
+        const float a = std::clamp(cover[static_cast<size_t>(x)] * maxAlpha, 0.0f, 1.0f);
+        if (a <= 0)
+            continue;
+        const DeviceSpan cols = deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width());
+        const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
+        for (int y = rows.from; y < rows.to; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int c = cols.from; c < cols.to; ++c) {
+                const QRgb under = line[c];
+                line[c] = qRgba(mix(qRed(under), shade.red()), mix(qGreen(under), shade.green()),
+                                mix(qBlue(under), shade.blue()), qAlpha(under));
+            }
+        }
+    }
+}
+
+} // namespace qs::ui

@@ -1,0 +1,45 @@
+#pragma once
+// Drawing shared by the overview and the cut editor: the time ruler and the
+// min/max columns of the channel lanes.
+
+#include "core/WaveformMapping.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+class QPalette;
+
+namespace qs::ui {
+
+// The height of the ruler strip along the top of each view.
+inline constexpr int kRulerHeight = 16;
+
+// "HH:MM:SS", with ".t", ".hh" or ".mmm" when step is under a second.
+QString rulerText(double seconds, double step);
+
+// Labelled ticks every tickStep seconds, minor ones between, on the strip at.
+void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette);
+
+// The lane of channel lane of lanes in area.
+QRect laneRect(const QRect& area, int lane, int lanes);
+// The y of a sample value (full scale -1..1) times gain, held within the lane.
+int sampleY(const QRect& lane, float value, float gain = 1.0f);
+
+// One vertical line a column from the lane's y of max to that of min, at
+// least one pixel; empty columns are left out. The lane's centre line first.
+// Written straight into an image's pixels (ARGB32, premultiplied, its device
+// pixel ratio honoured) for the views' cached layers: through a painter, each
+// of a thousand tall lines is a batch of spans the raster engine may hand to
+// its thread pool, and the hand-over costs more than the drawing.
+void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::PeakRange>& columns, const QColor& wave,
+                   const QColor& centre, float gain = 1.0f);
+// A band over the full height of area in each column x whose cover[x] > 0,
+// shade laid over the image's own colour at maxAlpha x cover.
+void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha);
+
+} // namespace qs::ui

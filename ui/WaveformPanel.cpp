@@ -1,0 +1,576 @@
+#include "ui/WaveformPanel.h"
+
+#include "core/BreakPoints.h"
+#include "core/CutPlan.h"
+#include "core/Selection.h"
+#include "core/WaveformMapping.h"
+#include "ui/CutEditor.h"
+#include "ui/GridView.h"
+#include "ui/TForm1.h"
+#include "ui/WaveformOverview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <sys/stat.h>
+
+namespace qs::ui {
+
+namespace {
+
+constexpr int kWatchMs = 200;   // how often the document is looked at
+constexpr int kAnimateMs = 40;  // the playback line's steps while playing
+constexpr int kPanelHeight = 330; // the panel's first height, under the client area
+
+const char* const kShownKey = "view/waveform";
+const char* const kFoldedKey = "view/channelsFolded";
+const char* const kSizeKey = "view/waveformWindowSize";
+
+QSettings settings() { return QSettings(QStringLiteral("Quillstone"), QStringLiteral("Quillstone")); }
+
+// Seconds of an "HH:MM:SS" text as Label12 shows them; -1 when it is none.
+int secondsOfTimeText(const std::string& text)
+{
+    int64_t total = 0;
+    int64_t field = -1;
+    int fields = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            field = (field < 0 ? 0 : field) * 10 + (c - '0');
+            if (field > kSecondCapacity * 10)
+                return -1;
+        } else if (c == ':' && field >= 0 && fields < 2) {
+            total = total * 60 + field;
+            field = -1;
+            ++fields;
+        } else {
+            return -1;
+        }
+    }
+    if (field < 0 || fields != 2)
+        return -1;
+    total = total * 60 + field;
+    return total <= kSecondCapacity * 10 ? static_cast<int>(total) : -1;
+}
+
+} // namespace
+
+WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
+{
+    setObjectName(QStringLiteral("WaveformPanelController"));
+    buildMenu();
+    buildPanel();
+
+    connect(&analysis_, &ProgressiveAnalysis::grew, this, [this] { onAnalysisGrew(); });
+    connect(&analysis_, &ProgressiveAnalysis::finished, this, [this](bool ok) { onAnalysisFinished(ok); });
+
+    watch_.setInterval(kWatchMs);
+    connect(&watch_, &QTimer::timeout, this, [this] { refresh(); });
+    animate_.setInterval(kAnimateMs);
+    connect(&animate_, &QTimer::timeout, this, [this] { followPlayback(); });
+
+    // Connected after the window's own handlers, so these run after them.
+    connect(window_.Open1, &QAction::triggered, this, [this] { checkLoad(true); });
+    connect(window_.Button4, &QPushButton::clicked, this, [this] { checkLoad(true); });
+    // A selection the user makes (the grid, "P", "N") ends the hold of
+    // "Play around the cut"; the playback's own row moves do not.
+    const auto chosen = [this] {
+        heldCut_ = -1;
+        followSelection();
+    };
+    connect(window_.StringGrid1, &GridView::userSelected, this, chosen);
+    connect(window_.Button7, &QPushButton::clicked, this, chosen);
+    connect(window_.Button8, &QPushButton::clicked, this, chosen);
+    const auto edited = [this] {
+        if (shown_)
+            documentChanged();
+    };
+    connect(window_.TrackBar2, &QSlider::valueChanged, this, edited);
+    connect(window_.TrackBar1, &QSlider::valueChanged, this, edited);
+    connect(window_.Button10, &QPushButton::clicked, this, edited);
+    connect(window_.Button5, &QPushButton::clicked, this, edited);
+    connect(window_.ee1, &QAction::triggered, this, edited);
+    connect(&window_.Timer1, &QTimer::timeout, this, [this] {
+        if (shown_)
+            followPlayback();
+    });
+    window_.installEventFilter(this);
+
+    QSettings stored = settings();
+    shownSize_ = stored.value(QString::fromLatin1(kSizeKey)).toSize();
+    {
+        const QSignalBlocker quiet(foldedEntry_);
+        foldedEntry_->setChecked(stored.value(QString::fromLatin1(kFoldedKey), false).toBool());
+    }
+    setFolded(foldedEntry_->isChecked());
+    if (stored.value(QString::fromLatin1(kShownKey), false).toBool())
+        waveformEntry_->setChecked(true); // shows it
+}
+
+WaveformPanel::~WaveformPanel()
+{
+    // Shown, the container is the window's central widget and goes with the
+    // window; hidden, it is this object's.
+    if (container_ != nullptr && container_->parent() == nullptr)
+        delete container_;
+}
+
+void WaveformPanel::buildMenu()
+{
+    viewMenu_ = new QMenu(tr("&View"), window_.menuBar());
+    viewMenu_->setObjectName(QStringLiteral("View1"));
+    window_.menuBar()->insertMenu(window_.Help1->menuAction(), viewMenu_);
+    waveformEntry_ = viewMenu_->addAction(tr("&Waveform"));
+    waveformEntry_->setObjectName(QStringLiteral("WaveformEntry"));
+    waveformEntry_->setCheckable(true);
+    waveformEntry_->setShortcut(QKeySequence(Qt::Key_F2));
+    waveformEntry_->setShortcutContext(Qt::WindowShortcut);
+    foldedEntry_ = viewMenu_->addAction(tr("Channels folded"));
+    foldedEntry_->setObjectName(QStringLiteral("ChannelsFoldedEntry"));
+    foldedEntry_->setCheckable(true);
+    connect(waveformEntry_, &QAction::toggled, this, [this](bool on) {
+        setShown(on);
+        saveSettings();
+    });
+    connect(foldedEntry_, &QAction::toggled, this, [this](bool on) {
+        setFolded(on);
+        saveSettings();
+    });
+}
+
+void WaveformPanel::buildPanel()
+{
+    const Document& doc = window_.session().doc;
+    panel_ = new QWidget;
+    panel_->setObjectName(QStringLiteral("WaveformPanel"));
+    panel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    splitter_ = new QSplitter(Qt::Vertical, panel_);
+    splitter_->setChildrenCollapsible(false);
+    overview_ = new WaveformOverview(doc, splitter_);
+    editor_ = new CutEditor(doc, splitter_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    layout->addWidget(splitter_, 1);
+    auto* row = new QHBoxLayout;
+    playAround_ = new QPushButton(tr("Play around the cut"), panel_);
+    playAround_->setObjectName(QStringLiteral("PlayAroundButton"));
+    playAround_->setAutoDefault(false);
+    playAround_->setToolTip(tr("Plays from about 2 s before the cut to 2 s after it (P in the cut editor)"));
+    auto* hint = new QLabel(tr("Drag the cut line; Left/Right 10 ms, Shift 100 ms; P plays around the cut"), panel_);
+    hint->setEnabled(false);
+    row->addWidget(playAround_);
+    row->addWidget(hint, 1);
+    layout->addLayout(row);
+
+    container_ = new QWidget;
+    container_->setObjectName(QStringLiteral("WaveformContainer"));
+    auto* column = new QVBoxLayout(container_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(panel_, 1);
+
+    connect(overview_, &WaveformOverview::secondClicked, this, [this](int s) { selectSecond(s); });
+    connect(overview_, &WaveformOverview::secondDoubleClicked, this, [this](int s) { breakAtSecond(s); });
+    connect(editor_, &CutEditor::offsetDragged, this, [this](int ms) { setOffset(ms); });
+    connect(editor_, &CutEditor::nudged, this, [this](int d) { setOffset(window_.TrackBar2->value() + d); });
+    connect(editor_, &CutEditor::playAroundRequested, this, [this] { playAroundCut(); });
+    connect(playAround_, &QPushButton::clicked, this, [this] { playAroundCut(); });
+}
+
+void WaveformPanel::setShown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    auto* column = static_cast<QVBoxLayout*>(container_->layout());
+    QLayout* frame = window_.layout();
+    if (shown) {
+        // Laid out now, should the window not have been shown yet: its
+        // fixed size is what the panel is added to.
+        frame->activate();
+        const QSize fixed = window_.size();
+        client_ = window_.takeCentralWidget();
+        column->insertWidget(0, client_, 0, Qt::AlignLeft | Qt::AlignTop);
+        client_->show();
+        window_.setCentralWidget(container_);
+        container_->show();
+        frame->setSizeConstraint(QLayout::SetDefaultConstraint);
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        frame->activate();
+        const QSize first(fixed.width(), fixed.height() + kPanelHeight);
+        window_.resize((shownSize_.isValid() ? shownSize_ : first).expandedTo(window_.minimumSize()));
+        keepOnScreen();
+        shown_ = true;
+        watch_.start();
+        refresh();
+    } else {
+        shownSize_ = window_.size();
+        shown_ = false;
+        watch_.stop();
+        animate_.stop();
+        window_.takeCentralWidget(); // the container, now this object's again
+        column->removeWidget(client_);
+        window_.setCentralWidget(client_);
+        client_->show();
+        frame->setSizeConstraint(QLayout::SetFixedSize);
+        frame->activate();
+        // Back where it was before it grew.
+        if (raisedBy_ > 0)
+            window_.move(window_.x(), window_.y() + raisedBy_);
+        raisedBy_ = 0;
+    }
+    // The keyboard stays where it was; out of a panel that went away, it
+    // goes to the seconds list.
+    if (focus != nullptr && focus->isVisibleTo(&window_))
+        focus->setFocus(Qt::OtherFocusReason);
+    else if (focus != nullptr && window_.StringGrid1->isEnabled())
+        window_.StringGrid1->setFocus(Qt::OtherFocusReason);
+    if (waveformEntry_->isChecked() != shown) {
+        const QSignalBlocker quiet(waveformEntry_);
+        waveformEntry_->setChecked(shown);
+    }
+}
+
+void WaveformPanel::keepOnScreen()
+{
+    const QScreen* screen = window_.screen();
+    if (screen == nullptr || !window_.isVisible())
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window_.frameGeometry();
+    const int chrome = frame.height() - window_.height();
+    // No taller than the screen (nor shorter than the window can be), then
+    // moved up as far as its bottom needs.
+    const int height = std::max(std::min(window_.height(), room.height() - chrome), window_.minimumHeight());
+    if (height != window_.height())
+        window_.resize(window_.width(), height);
+    const int below = window_.frameGeometry().bottom() - room.bottom();
+    if (below > 0) {
+        const int y = std::max(room.top(), window_.y() - below);
+        raisedBy_ += window_.y() - y;
+        window_.move(window_.x(), y);
+    }
+}
+
+void WaveformPanel::setFolded(bool folded)
+{
+    overview_->setFolded(folded);
+    editor_->setFolded(folded);
+}
+
+void WaveformPanel::saveSettings()
+{
+    QSettings stored = settings();
+    stored.setValue(QString::fromLatin1(kShownKey), shown_);
+    stored.setValue(QString::fromLatin1(kFoldedKey), foldedEntry_->isChecked());
+    if (shownSize_.isValid())
+        stored.setValue(QString::fromLatin1(kSizeKey), shownSize_);
+}
+
+bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != &window_)
+        return false;
+    switch (e->type()) {
+    case QEvent::Resize:
+        if (shown_)
+            shownSize_ = window_.size();
+        break;
+    case QEvent::Hide:
+        // Closed (a minimised window hides spontaneously and keeps reading).
+        if (!e->spontaneous()) {
+            analysis_.cancel();
+            // The size it was given; a window that never showed the panel
+            // leaves the settings as they are.
+            if (shown_)
+                saveSettings();
+        }
+        break;
+    case QEvent::Show:
+        // Grown before it was first shown: placed now that it has a screen.
+        if (shown_)
+            QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+        // Shown again after a close: a pass that was cut short starts over.
+        if (shown_ && analysed_ && !analysis_.complete() && !analysis_.running() && analysis_.error().isEmpty())
+            startAnalysis();
+        break;
+    default: break;
+    }
+    return false;
+}
+
+WaveformPanel::LoadKey WaveformPanel::currentKey() const
+{
+    const Document& doc = window_.session().doc;
+    return {doc.sourcePath,          doc.dataStart,           doc.waveInfo.audioBytes, doc.waveInfo.samplesPerSec,
+            doc.waveInfo.channels, doc.waveInfo.blockAlign, doc.waveInfo.formatTag,  doc.secondRowCount};
+}
+
+bool WaveformPanel::recordingLoaded() const
+{
+    const Session& s = window_.session();
+    const WaveInfo& info = s.doc.waveInfo;
+    return !s.loading && !s.doc.sourcePath.empty() && info.samplesPerSec > 0 && info.channels > 0 &&
+           info.blockAlign > 0 && s.doc.secondRowCount >= 2;
+}
+
+namespace {
+WaveformPanel* findPanel(TForm1& window) { return window.findChild<WaveformPanel*>(QString(), Qt::FindDirectChildrenOnly); }
+} // namespace
+
+void WaveformPanel::checkLoad(bool fileMayHaveChanged)
+{
+    if (window_.session().loading)
+        return;
+    const auto stampOf = [](const std::string& path) {
+        struct stat st {};
+        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+            return FileStamp{};
+        return FileStamp{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                         static_cast<int64_t>(st.st_size),
+                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    };
+    const LoadKey key = currentKey();
+    bool changed = !(key == loaded_);
+    // "Re-load" of a file rewritten in place may leave every field as it was.
+    if (!changed && fileMayHaveChanged && recordingLoaded())
+        changed = !(stampOf(key.path) == loadedFile_);
+    if (changed) {
+        loaded_ = key;
+        loadedFile_ = stampOf(key.path);
+        recordingChanged();
+    } else if (shown_ && recordingLoaded() && !analysed_) {
+        startAnalysis();
+    }
+}
+
+void WaveformPanel::recordingChanged()
+{
+    analysis_.clear();
+    analysed_ = false;
+    heldCut_ = -1;
+    overview_->setStatus({});
+    overview_->recordingChanged();
+    const Document& doc = window_.session().doc;
+    if (recordingLoaded())
+        editor_->setRecording(doc.sourcePath, doc.waveInfo, doc.dataStart);
+    else
+        editor_->clearRecording();
+    if (shown_ && recordingLoaded())
+        startAnalysis();
+    followSelection();
+    documentChanged();
+}
+
+void WaveformPanel::startAnalysis()
+{
+    const Document& doc = window_.session().doc;
+    analysed_ = true;
+    analysis_.start({doc.sourcePath, doc.waveInfo, doc.dataStart});
+    overview_->setAnalysis(analysis_.analysis(), 0);
+    editor_->setAnalysis(analysis_.analysis(), 0);
+    overview_->setStatus(tr("Reading the recording..."));
+}
+
+void WaveformPanel::onAnalysisGrew()
+{
+    const int64_t done = analysis_.framesDone();
+    // The finished analysis comes as a new object; pieces extend the same one.
+    overview_->setAnalysis(analysis_.analysis(), done);
+    editor_->analysisGrew(done);
+    if (analysis_.complete())
+        editor_->setAnalysis(analysis_.analysis(), done);
+    const int64_t total = std::max<int64_t>(analysis_.framesTotal(), 1);
+    if (!analysis_.complete())
+        overview_->setStatus(tr("Reading the recording... %1%").arg(static_cast<int>(done * 100 / total)));
+}
+
+void WaveformPanel::onAnalysisFinished(bool ok)
+{
+    overview_->setStatus(ok ? QString() : tr("The recording could not be read to the end: %1").arg(analysis_.error()));
+}
+
+int WaveformPanel::selectedSecond() const
+{
+    return recordingLoaded() ? window_.currentRow(GridId::StringGrid1) - 1 : -1;
+}
+
+void WaveformPanel::followSelection()
+{
+    const int second = selectedSecond();
+    overview_->setSelectedSecond(second);
+    if (!recordingLoaded())
+        return;
+    editor_->showSecond(heldCut_ >= 0 ? heldCut_ : std::max(second, 0));
+    updateEditable();
+}
+
+void WaveformPanel::updateEditable()
+{
+    const Session& s = window_.session();
+    if (!recordingLoaded()) {
+        editor_->setEditable(false);
+        playAround_->setEnabled(false);
+        return;
+    }
+    playAround_->setEnabled(window_.Button1->isEnabled());
+    if (s.doc.playing == 1)
+        editor_->setEditable(false, tr("playing"));
+    else if (!window_.isEnabled(ControlId::TrackBar2))
+        editor_->setEditable(false, tr("the offset cannot be changed now"));
+    else if (editor_->second() != selectedSecond())
+        editor_->setEditable(false, tr("select its second to move it"));
+    else
+        editor_->setEditable(true);
+}
+
+void WaveformPanel::followPlayback()
+{
+    const Document& doc = window_.session().doc;
+    if (doc.playing == 1) {
+        const int second = secondsOfTimeText(window_.labelText(LabelId::Label12));
+        if (second != playSecond_) {
+            playSecond_ = second;
+            playSince_.start();
+        }
+        // Label12 moves by whole seconds, twice a second at best: in
+        // between, the line runs on at the playing speed.
+        const double within = std::min(playSince_.isValid() ? playSince_.elapsed() / 1000.0 : 0.0, 0.999);
+        overview_->setPlayhead(second >= 0 ? second + within : -1.0);
+        if (!animate_.isActive())
+            animate_.start();
+    } else {
+        overview_->setPlayhead(-1.0);
+        playSecond_ = -1;
+        animate_.stop();
+        // "Play around the cut" ended: its cut is selected again.
+        if (heldCut_ >= 0 && !startingHeld_) {
+            const int cut = heldCut_;
+            heldCut_ = -1;
+            if (recordingLoaded() && isListed(doc, cut))
+                guarded([this, cut] { window_.setCurrentRow(GridId::StringGrid1, cut + 1); });
+        }
+    }
+    followSelection();
+}
+
+void WaveformPanel::documentChanged()
+{
+    overview_->documentChanged();
+    editor_->documentChanged();
+    updateEditable();
+}
+
+void WaveformPanel::refresh()
+{
+    if (!shown_ || window_.session().loading)
+        return;
+    checkLoad(false);
+    followPlayback();
+    documentChanged();
+}
+
+void WaveformPanel::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        window_.showMessage(e.what(), "Quillstone", MessageIcon::Warning);
+    } catch (...) {
+        window_.showMessage("Unknown exception", "Quillstone", MessageIcon::Warning);
+    }
+}
+
+void WaveformPanel::selectSecond(int second)
+{
+    // Only where a click on the grid's row could be made.
+    if (!recordingLoaded() || !isListed(window_.session().doc, second) || !window_.isEnabled(ControlId::StringGrid1))
+        return;
+    heldCut_ = -1;
+    const int row = second + 1;
+    guarded([this, row] {
+        // A click on the current row is a selection too: the handler runs
+        // (and restarts a running playback) as for any other row.
+        if (window_.currentRow(GridId::StringGrid1) == row)
+            StringGrid1Click(window_.session());
+        else
+            window_.setCurrentRow(GridId::StringGrid1, row);
+    });
+    followSelection();
+}
+
+void WaveformPanel::breakAtSecond(int second)
+{
+    // As "Break" itself: nothing while it is off.
+    if (!window_.Button10->isEnabled())
+        return;
+    selectSecond(second);
+    if (selectedSecond() == second)
+        window_.Button10->click();
+    documentChanged();
+}
+
+void WaveformPanel::setOffset(int ms)
+{
+    updateEditable();
+    if (!editor_->editable())
+        return;
+    // The slider's own change handler sets the offset and its grid cell.
+    window_.TrackBar2->setValue(std::clamp(ms, kMinOffsetMs, kMaxOffsetMs));
+    documentChanged();
+}
+
+void WaveformPanel::playAroundCut()
+{
+    // As "Play": only while it could be pressed.
+    if (!recordingLoaded() || !window_.Button1->isEnabled() || editor_->second() < 0)
+        return;
+    const Document& doc = window_.session().doc;
+    const int cut = editor_->second();
+    const int cutMs = cutPointMs(doc, cut);
+    // The controller plays from the cut point of the selected second, so the
+    // lead-in is that of the nearest second about 2 s before: within half a
+    // second (at most a second with offsets on both) of 2 s.
+    const int lead = wave::leadInSecond(doc, cut);
+    const int64_t rate = doc.waveInfo.samplesPerSec;
+    const int64_t audioMs = wholeFrameBytes(doc.waveInfo) / doc.waveInfo.blockAlign * 1000 / rate;
+    const int64_t endMs = cutMs + 2000;
+    heldCut_ = cut;
+    startingHeld_ = true;
+    guarded([&] {
+        if (window_.currentRow(GridId::StringGrid1) == lead + 1)
+            StringGrid1Click(window_.session());
+        else
+            window_.setCurrentRow(GridId::StringGrid1, lead + 1);
+        // Past the end of the audio the play would be refused: to the end then.
+        window_.controller().startPlayback(endMs < audioMs ? static_cast<int>(endMs) : 0);
+    });
+    startingHeld_ = false;
+    followPlayback();
+}
+
+WaveformPanel* installWaveformPanel(TForm1& window)
+{
+    if (WaveformPanel* existing = findPanel(window))
+        return existing;
+    return new WaveformPanel(window);
+}
+
+} // namespace qs::ui
