@@ -9,19 +9,13 @@
 
 #include "core/Document.h"
 #include "core/TrackFinder.h"
+#include "core/TrackTexts.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qs {
-
-// What a file may know of a track besides where it starts.
-struct TrackText {
-    std::string title;
-    std::string performer;
-    bool operator==(const TrackText&) const = default;
-};
 
 // A cue sheet counts time in CD frames, 75 a second, and numbers tracks with
 // two digits.

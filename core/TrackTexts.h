@@ -1,0 +1,48 @@
+#pragma once
+// What a person knows of a recording besides its audio: a title and a
+// performer for each track, and the album's own texts. They come from an
+// imported cue sheet or label file, or are typed; they name track files (by a
+// pattern) and fill their tags. None of it changes where a track is cut.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+struct TrackText {
+    std::string title;
+    std::string performer;
+    bool empty() const { return title.empty() && performer.empty(); }
+    bool operator==(const TrackText&) const = default;
+};
+
+struct AlbumTexts {
+    std::string album;       // the record's title
+    std::string albumArtist; // its performer
+    std::string date;        // as typed: "1971", "1971-03-05"
+    std::string genre;
+    // tracks[k] is track k's, the first track first; missing entries are
+    // empty. The list follows the track table by position: a break set or
+    // removed shifts which text a later track shows, as a sleeve's list does.
+    std::vector<TrackText> tracks;
+
+    const TrackText& track(std::size_t k) const
+    {
+        static const TrackText none;
+        return k < tracks.size() ? tracks[k] : none;
+    }
+    // True when there is anything a tag or a name could carry.
+    bool anyText() const
+    {
+        if (!album.empty() || !albumArtist.empty() || !date.empty() || !genre.empty())
+            return true;
+        for (const TrackText& t : tracks)
+            if (!t.empty())
+                return true;
+        return false;
+    }
+    bool operator==(const AlbumTexts&) const = default;
+};
+
+} // namespace qs
