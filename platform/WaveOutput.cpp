@@ -59,37 +59,45 @@ SDL_AudioFormat sdlFormatOf(SampleKind kind)
 
 int bytesPerSample(SampleKind kind) { return kind == SampleKind::Short ? 2 : 4; }
 
-// libsndfile reads RF64 but not BW64, which is RF64 under another name: the
-// same ds64 and chunks after "BW64" in place of "RF64". Such a file is read
-// through these callbacks, which show "RF64" in its first four bytes.
-struct Bw64AsRf64 {
+// A file as libsndfile's virtual IO sees it: the bytes from `base` on, with
+// the first four replaced by `magic` when it is set.
+//  - libsndfile reads RF64 but not BW64, which is RF64 under another name: the
+//    same ds64 and chunks after "BW64" in place of "RF64". Such a file is shown
+//    whole, starting with "RF64".
+//  - A RIFF file over 4 GiB whose data size field holds only the low 32 bits
+//    (or 0xFFFFFFFF) is read by libsndfile to the declared size: minutes of a
+//    recording of hours. Its audio is shown alone, from the first audio byte
+//    to the end of the file, and opened as headerless samples.
+struct FileView {
     int fd = -1;
-    sf_count_t size = 0;
+    sf_count_t base = 0; // file offset of the view's first byte
+    sf_count_t size = 0; // bytes in the view
     sf_count_t pos = 0;
+    const char* magic = nullptr;
 
-    static Bw64AsRf64& of(void* user) { return *static_cast<Bw64AsRf64*>(user); }
+    static FileView& of(void* user) { return *static_cast<FileView*>(user); }
     static sf_count_t length(void* user) { return of(user).size; }
     static sf_count_t seek(sf_count_t offset, int whence, void* user)
     {
-        Bw64AsRf64& f = of(user);
-        const sf_count_t base = whence == SEEK_CUR ? f.pos : whence == SEEK_END ? f.size : 0;
-        if (base + offset < 0)
+        FileView& f = of(user);
+        const sf_count_t origin = whence == SEEK_CUR ? f.pos : whence == SEEK_END ? f.size : 0;
+        if (origin + offset < 0)
             return -1;
-        f.pos = base + offset;
+        f.pos = origin + offset;
         return f.pos;
     }
     static sf_count_t read(void* out, sf_count_t count, void* user)
     {
-        Bw64AsRf64& f = of(user);
+        FileView& f = of(user);
+        count = std::min(count, std::max<sf_count_t>(f.size - f.pos, 0));
         ssize_t got;
         do
-            got = ::pread(f.fd, out, static_cast<size_t>(count), static_cast<off_t>(f.pos));
+            got = ::pread(f.fd, out, static_cast<size_t>(count), static_cast<off_t>(f.base + f.pos));
         while (got < 0 && errno == EINTR);
         if (got <= 0)
             return 0;
-        static constexpr char kRf64[4] = {'R', 'F', '6', '4'};
-        for (sf_count_t i = f.pos; i < 4 && i < f.pos + got; ++i)
-            static_cast<char*>(out)[i - f.pos] = kRf64[i];
+        for (sf_count_t i = f.pos; f.magic != nullptr && i < 4 && i < f.pos + got; ++i)
+            static_cast<char*>(out)[i - f.pos] = f.magic[i];
         f.pos += got;
         return got;
     }
@@ -97,26 +105,101 @@ struct Bw64AsRf64 {
     static sf_count_t tell(void* user) { return of(user).pos; }
 };
 
-// The file opened for reading when it starts with "BW64"; -1 otherwise.
-int openBw64(const std::string& path, sf_count_t& size)
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The raw view of a RIFF file over 4 GiB whose data chunk runs to the end of
+// the file while its size field holds the low 32 bits of that length (or
+// 0xFFFFFFFF): view.base/size and the headerless format to open it with.
+// False for every other file, which libsndfile opens as it is.
+bool wrappedRiff(int fd, sf_count_t fileSize, FileView& view, SF_INFO& info)
+{
+    constexpr sf_count_t kMaxField = 0xFFFFFFFF;
+    uint8_t head[12];
+    if (fileSize <= kMaxField || ::pread(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return false;
+    int tag = 0, channels = 0, rate = 0, blockAlign = 0;
+    for (sf_count_t at = 12; at + 8 <= fileSize;) {
+        uint8_t chunk[8];
+        if (::pread(fd, chunk, 8, at) != 8)
+            return false;
+        const uint32_t field = le32(chunk + 4);
+        const sf_count_t rest = fileSize - (at + 8);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            if (tag == 0 || rest <= kMaxField || (field != kMaxField && field != static_cast<uint32_t>(rest)))
+                return false;
+            view.base = at + 8;
+            view.size = rest;
+            break;
+        }
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && field >= 16) {
+            uint8_t fmt[26] = {};
+            if (::pread(fd, fmt, std::min<uint32_t>(field, 26), at + 8) < 16)
+                return false;
+            tag = le16(fmt);
+            channels = le16(fmt + 2);
+            rate = static_cast<int>(le32(fmt + 4));
+            blockAlign = le16(fmt + 12);
+            if (tag == 0xFFFE && field >= 26)
+                tag = le16(fmt + 24); // the sub-format GUID's first two bytes
+        }
+        at += 8 + static_cast<sf_count_t>(field) + (field & 1);
+    }
+    if (view.size == 0 || channels <= 0 || rate <= 0 || blockAlign % channels != 0)
+        return false;
+    const int sampleBytes = blockAlign / channels;
+    int subtype = 0;
+    if (tag == 1)
+        subtype = sampleBytes == 1   ? SF_FORMAT_PCM_U8
+                  : sampleBytes == 2 ? SF_FORMAT_PCM_16
+                  : sampleBytes == 3 ? SF_FORMAT_PCM_24
+                  : sampleBytes == 4 ? SF_FORMAT_PCM_32
+                                     : 0;
+    else if (tag == 3)
+        subtype = sampleBytes == 4 ? SF_FORMAT_FLOAT : sampleBytes == 8 ? SF_FORMAT_DOUBLE : 0;
+    if (subtype == 0)
+        return false;
+    view.size -= view.size % blockAlign; // a partial last frame does not play
+    info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+    return true;
+}
+
+// Opens what libsndfile cannot open by name (BW64, a wrapped RIFF) through a
+// view of the file; null when neither applies.
+SNDFILE* openThroughView(const std::string& path, FileView& view, SF_INFO& info)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
-    char magic[4] = {};
+        return nullptr;
     struct stat st {};
-    if (::pread(fd, magic, 4, 0) != 4 || std::memcmp(magic, "BW64", 4) != 0 || ::fstat(fd, &st) != 0) {
+    char magic[4] = {};
+    if (::fstat(fd, &st) != 0 || ::pread(fd, magic, 4, 0) != 4) {
         ::close(fd);
-        return -1;
+        return nullptr;
     }
-    size = st.st_size;
-    return fd;
+    view = FileView{};
+    view.fd = fd;
+    info = {};
+    if (std::memcmp(magic, "BW64", 4) == 0) {
+        view.size = st.st_size;
+        view.magic = "RF64";
+    } else if (!wrappedRiff(fd, st.st_size, view, info)) {
+        ::close(fd);
+        view.fd = -1;
+        return nullptr;
+    }
+    SF_VIRTUAL_IO io{&FileView::length, &FileView::seek, &FileView::read, &FileView::write, &FileView::tell};
+    return sf_open_virtual(&io, SFM_READ, &info, &view);
 }
 } // namespace
 
 struct WaveOutput::State {
     SNDFILE* file = nullptr;
-    Bw64AsRf64 bw64; // the file behind `file` when it is read through callbacks
+    FileView view; // the file behind `file` when it is read through a view
     SF_INFO info{};
     SampleKind kind = SampleKind::Short;
     SDL_AudioDeviceID device = 0;
@@ -138,8 +221,8 @@ struct WaveOutput::State {
             SDL_CloseAudioDevice(device); // joins the audio thread
         if (file != nullptr)
             sf_close(file);
-        if (bw64.fd >= 0)
-            ::close(bw64.fd);
+        if (view.fd >= 0)
+            ::close(view.fd);
         if (sdlStarted)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -190,12 +273,11 @@ WaveOutput::~WaveOutput() = default;
 WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr<WaveOutput>& out)
 {
     auto state = std::make_unique<State>();
-    state->file = sf_open(path.c_str(), SFM_READ, &state->info);
-    if (state->file == nullptr && (state->bw64.fd = openBw64(path, state->bw64.size)) >= 0) {
-        SF_VIRTUAL_IO io{&Bw64AsRf64::length, &Bw64AsRf64::seek, &Bw64AsRf64::read, &Bw64AsRf64::write,
-                         &Bw64AsRf64::tell};
+    // The view goes first: libsndfile opens a wrapped RIFF by name, wrongly.
+    state->file = openThroughView(path, state->view, state->info);
+    if (state->file == nullptr) {
         state->info = {};
-        state->file = sf_open_virtual(&io, SFM_READ, &state->info, &state->bw64);
+        state->file = sf_open(path.c_str(), SFM_READ, &state->info);
     }
     if (state->file == nullptr || state->info.samplerate <= 0 || state->info.channels <= 0)
         return OpenResult::CannotReadFile;

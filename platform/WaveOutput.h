@@ -7,7 +7,9 @@
 // the file from a callback, straight into the output buffer, and plays
 // silence once the range is done. Samples reach the output unchanged: 8- and
 // 16-bit integer audio as 16-bit, 24- and 32-bit as 32-bit, floating point as
-// 32-bit float.
+// 32-bit float. BW64 is read as the RF64 it is under another name, and a RIFF
+// file over 4 GiB whose 32-bit data size wrapped is read to the end of the
+// file, as the load reads it.
 //
 // The output buffer holds outputBufferFrames(rate) frames, 25 to 50 ms of
 // audio from 1280 Hz up: a fixed frame count would be seconds long at low

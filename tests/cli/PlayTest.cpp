@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -71,6 +73,21 @@ bool allZero(const std::vector<uint8_t>& bytes, size_t from, size_t to)
     return true;
 }
 
+// The disk output plays silence until the play starts and after it ends: what
+// lies between must be exactly expected, and nothing else may follow.
+void expectHeardExactly(const std::vector<uint8_t>& out, const uint8_t* expected, size_t count)
+{
+    size_t lead = 0;
+    while (lead + kFrameBytes <= out.size() && allZero(out, lead, lead + kFrameBytes))
+        lead += kFrameBytes;
+    ASSERT_GE(out.size(), lead + count);
+    EXPECT_TRUE(std::equal(expected, expected + count, out.begin() + static_cast<long>(lead)))
+        << "the samples played differ from the source range";
+    EXPECT_TRUE(allZero(out, lead + count, out.size())) << "more than the range was played";
+}
+
+bool haveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
 TEST_F(PlayCli, PlaysExactlyTheSourceRangeFromTheCutPoint)
 {
     const WavBuilder source = noise(5.0);
@@ -94,19 +111,9 @@ TEST_F(PlayCli, PlaysExactlyTheSourceRangeFromTheCutPoint)
         const Outcome r = play(args);
         ASSERT_EQ(r.status, 0) << r.err;
 
-        const std::vector<uint8_t> out = test::readFile(played());
-        // The output plays silence until the play starts and after it ends.
-        size_t lead = 0;
-        while (lead + kFrameBytes <= out.size() && allZero(out, lead, lead + kFrameBytes))
-            lead += kFrameBytes;
         const size_t first = static_cast<size_t>(c.firstFrame * kFrameBytes);
         const size_t count = static_cast<size_t>((c.endFrame - c.firstFrame) * kFrameBytes);
-        ASSERT_GE(out.size(), lead + count);
-        const std::vector<uint8_t> heard(out.begin() + static_cast<long>(lead), out.begin() + static_cast<long>(lead + count));
-        const std::vector<uint8_t> expected(source.audio().begin() + static_cast<long>(first),
-                                            source.audio().begin() + static_cast<long>(first + count));
-        EXPECT_TRUE(heard == expected) << "the samples played differ from the source range";
-        EXPECT_TRUE(allZero(out, lead + count, out.size())) << "more than the range was played";
+        expectHeardExactly(test::readFile(played()), source.audio().data() + first, count);
 
         // One line per tick, each the current position, from the start second on.
         std::istringstream lines(r.out);
@@ -186,6 +193,58 @@ TEST_F(PlayCli, EndsWithinATickOfTheAudiosEndAtAnyRate)
         EXPECT_GE(lines, 3) << r.out;
         EXPECT_LE(lines, 6) << r.out;
     }
+}
+
+// A RIFF file over 4 GiB whose data size field kept only its low 32 bits
+// plays to its real end, not to the end the field declares (a sparse file: a
+// header, a hole, 3 s of noise at the end).
+TEST_F(PlayCli, AWrappedRiffPlaysPastItsDeclaredSize)
+{
+    constexpr int64_t kSecond = 44100 * kFrameBytes;
+    constexpr int64_t audioBytes = (int64_t{1} << 32) + 4 * kSecond;
+    const std::vector<uint8_t> tail = noise(3.0).audio();
+    // The size field keeps the low 32 bits of the audio's length.
+    const std::vector<uint8_t> header = WavBuilder().declaredDataSize(static_cast<uint32_t>(audioBytes)).bytes();
+    ASSERT_EQ(header.size(), 44u);
+    const std::string path = (dir / "wrapped.wav").string();
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 44 + audioBytes), 0);
+        ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), 44);
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), 44 + audioBytes - static_cast<int64_t>(tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    const int64_t from = audioBytes / kSecond - 2; // the last listed second but one
+    const Outcome r = play({path, "--from", std::to_string(from)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto count = static_cast<size_t>(audioBytes - from * kSecond);
+    ASSERT_LE(count, tail.size());
+    expectHeardExactly(test::readFile(played()), tail.data() + tail.size() - count, count);
+}
+
+// A recording sox wrote as Wave64 opens, plays its exact range and splits
+// into tracks holding the very samples.
+TEST_F(PlayCli, AWave64FromSoxPlaysAndSplits)
+{
+    if (!haveSox())
+        GTEST_SKIP() << "sox is not installed";
+    const WavBuilder source = noise(3.0);
+    const std::string wav = write("noise.wav", source);
+    const std::string w64 = (dir / "noise.w64").string();
+    ASSERT_EQ(std::system(("sox '" + wav + "' '" + w64 + "'").c_str()), 0);
+
+    const Outcome r = play({w64, "--from", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t first = 44100 * kFrameBytes;
+    expectHeardExactly(test::readFile(played()), source.audio().data() + first, source.audio().size() - first);
+
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runCli({"split", w64, "--break", "2", "--out", dir.folder()}, out, err), 0) << err.str();
+    const std::vector<uint8_t> track = test::readFile(dir / "Track010.wav");
+    ASSERT_EQ(track.size(), 58 + 44100u * kFrameBytes);
+    EXPECT_TRUE(std::equal(track.begin() + 58, track.end(), source.audio().begin() + 2 * first));
 }
 
 } // namespace
