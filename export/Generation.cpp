@@ -6,14 +6,19 @@
 #include "export/TrackHeader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qs {
@@ -191,6 +196,7 @@ public:
     // link; its name in `name`.
     int createPartial(std::string& name)
     {
+        const std::lock_guard<std::mutex> lock(randomLock_); // two writers may ask at once
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -208,6 +214,7 @@ public:
 private:
     std::string folder_;
     int fd_ = -1;
+    std::mutex randomLock_;
     std::mt19937_64 random_{std::random_device{}()};
 };
 
@@ -231,6 +238,22 @@ Stop findExisting(int dirFd, const std::vector<std::string>& names, const std::v
     return {};
 }
 
+// A copy's end as a generation's: the file a failure names and its reason.
+Stop stopOf(const CopyResult& result, const CutPlan& plan, const std::string& path)
+{
+    switch (result.end) {
+    case CopyEnd::Done: break;
+    case CopyEnd::Stopped: return {true, {}};
+    case CopyEnd::WriteFailed: return {false, fileError("write", path, result.error)};
+    case CopyEnd::ReadFailed: return {false, fileError("read", plan.sourcePath, result.error)};
+    case CopyEnd::SourceEnded: return {false, sourceChanged(plan.sourcePath)};
+    }
+    return {};
+}
+
+// Writes the tracks one after the other in the calling thread, which reports
+// each block and pumps between them. Small generations go this way: a second
+// thread would cost more than it saves.
 class Writer {
 public:
     Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer)
@@ -251,19 +274,13 @@ public:
         if (!target.valid())
             return {false, fileError("create", path, errno)};
 
-        Stop stop;
         const CopyResult result = copyTrack(source.stream->fd(), target.get(), cut);
-        switch (result.end) {
-        case CopyEnd::Done:
+        Stop stop = stopOf(result, plan_, path);
+        if (!stop.any()) {
             if (const int error = target.close(); error != 0)
                 stop.message = fileError("write", path, error);
             else if (::renameat(folder_.fd(), partial.c_str(), folder_.fd(), name.c_str()) != 0)
                 stop.message = fileError("write", path, errno);
-            break;
-        case CopyEnd::Stopped: stop.stopped = true; break;
-        case CopyEnd::WriteFailed: stop.message = fileError("write", path, result.error); break;
-        case CopyEnd::ReadFailed: stop.message = fileError("read", plan_.sourcePath, result.error); break;
-        case CopyEnd::SourceEnded: stop.message = sourceChanged(plan_.sourcePath); break;
         }
         if (stop.any())
             ::unlinkat(folder_.fd(), partial.c_str(), 0); // never leave a half-written track behind
@@ -319,6 +336,257 @@ private:
     OutputFolder& folder_;
     const GenerationObserver& observer_;
     TrackCopier copier_;
+};
+
+// Generations of at least this many bytes are written by two threads while
+// the calling thread reports and pumps; tracks of at least kHalvesFromBytes
+// are copied as two halves at once.
+constexpr int64_t kParallelFromBytes = int64_t{16} << 20;
+constexpr int64_t kHalvesFromBytes = int64_t{32} << 20;
+
+// Two threads copy while the calling thread shows the tracks in order, as the
+// one-thread writer does: trackStarted, copyStarted, each percentage of
+// progressSteps, a pump about every 20 ms, renames in track order.
+//
+// The work is a list of units, each a track or one half of one, taken in
+// order by whichever thread is free; so at most two tracks are ever open, and
+// the one shown is always one of them. A track's first unit opens the source,
+// creates its hidden file and writes the header; its last closes the file.
+// Only the calling thread renames, in track order, and only whole tracks.
+//
+// A failure anywhere, or a stop, ends both threads at their next block: the
+// tracks renamed so far stay, so do those finished before the failure (they
+// are renamed when the walk reaches them), every other hidden file goes, and
+// the first failure is the one message.
+class ParallelWriter {
+public:
+    ParallelWriter(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer,
+                   const std::vector<std::string>& names, const std::vector<std::string>& paths)
+        : plan_(plan), folder_(folder), observer_(observer), tracks_(plan.tracks.size())
+    {
+        for (size_t k = 0; k < tracks_.size(); ++k) {
+            Track& t = tracks_[k];
+            t.cut = &plan.tracks[k];
+            t.name = names[k];
+            t.path = paths[k];
+            const int64_t n = t.cut->byteCount;
+            // A half starts on a block boundary, so each keeps whole blocks.
+            const int64_t half = n >= kHalvesFromBytes ? n / 2 / TrackCopier::kBlockBytes * TrackCopier::kBlockBytes : 0;
+            if (half > 0) {
+                units_.push_back({k, 0, half});
+                units_.push_back({k, half, n - half});
+                t.unitsLeft = 2;
+            } else {
+                units_.push_back({k, 0, n});
+                t.unitsLeft = 1;
+            }
+        }
+    }
+
+    ~ParallelWriter()
+    {
+        abort_ = true;
+        for (std::thread& w : workers_)
+            w.join();
+        for (Track& t : tracks_) {
+            if (t.target >= 0)
+                ::close(t.target);
+            if (!t.partial.empty() && !t.renamed)
+                ::unlinkat(folder_.fd(), t.partial.c_str(), 0);
+        }
+    }
+    ParallelWriter(const ParallelWriter&) = delete;
+    ParallelWriter& operator=(const ParallelWriter&) = delete;
+
+    GenerationResult run()
+    {
+        GenerationResult result;
+        for (int i = 0; i < 2; ++i)
+            workers_.emplace_back([this] { work(); });
+        for (size_t k = 0; k < tracks_.size(); ++k) {
+            if (stopRequested()) {
+                result.stopped = true;
+                return result;
+            }
+            if (observer_.trackStarted)
+                observer_.trackStarted(static_cast<int>(k), *tracks_[k].cut);
+            const Stop stop = show(tracks_[k]);
+            if (stop.any()) {
+                result.stopped = stop.stopped;
+                result.message = stop.message;
+                return result; // the destructor ends the threads and removes what is not renamed
+            }
+            ++result.tracksWritten;
+        }
+        return result;
+    }
+
+private:
+    struct Unit {
+        size_t track;
+        int64_t from;  // within the track's bytes
+        int64_t count;
+    };
+    struct Track {
+        const TrackCut* cut = nullptr;
+        std::string name, path;
+        std::mutex opening;                     // its units open it once
+        std::unique_ptr<FileByteStream> source; // shared by its units: every read names its offset
+        std::atomic<bool> opened{false};
+        std::string partial; // written under `opening`, read once opened or all threads ended
+        int target = -1;
+        std::atomic<int64_t> copied{0};
+        int unitsLeft = 0;   // under lock_
+        bool finished = false; // under lock_: copied, closed, ready for its rename
+        bool renamed = false;
+    };
+
+    bool stopRequested() const { return observer_.stopRequested && observer_.stopRequested(); }
+
+    // Shows track t until it is finished, then renames it.
+    Stop show(Track& t)
+    {
+        const std::vector<ProgressStep> steps = progressSteps(t.cut->byteCount);
+        size_t next = 0;
+        bool started = false;
+        for (;;) {
+            bool finished;
+            {
+                std::unique_lock<std::mutex> lock(lock_);
+                changed_.wait_for(lock, std::chrono::milliseconds(20),
+                                  [&] { return t.finished || failure_.any() || (!started && t.opened); });
+                finished = t.finished;
+                if (!finished && failure_.any())
+                    return failure_;
+            }
+            if (!started && (t.opened || finished)) {
+                started = true;
+                if (observer_.copyStarted)
+                    observer_.copyStarted();
+            }
+            const int64_t copied = t.copied.load();
+            for (; started && next < steps.size() && steps[next].atByte <= copied; ++next)
+                if (observer_.percent)
+                    observer_.percent(steps[next].percent);
+            if (finished)
+                break;
+            if (observer_.pump)
+                observer_.pump();
+            if (stopRequested())
+                return {true, {}};
+        }
+        for (; next < steps.size(); ++next)
+            if (observer_.percent)
+                observer_.percent(steps[next].percent);
+        if (::renameat(folder_.fd(), t.partial.c_str(), folder_.fd(), t.name.c_str()) != 0)
+            return {false, fileError("write", t.path, errno)};
+        t.renamed = true;
+        return {};
+    }
+
+    void fail(Stop stop)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            if (!failure_.any())
+                failure_ = std::move(stop);
+        }
+        abort_ = true;
+        changed_.notify_all();
+    }
+
+    // The source checked, the hidden file created, the header written.
+    bool open(Track& t)
+    {
+        const std::lock_guard<std::mutex> lock(t.opening);
+        if (t.opened)
+            return true;
+        if (abort_ || !t.partial.empty())
+            return false; // its other half failed to open it: that failure is reported
+        OpenedSource source;
+        if (Stop stop = openSource(plan_, source); stop.any()) {
+            fail(std::move(stop));
+            return false;
+        }
+        std::string partial;
+        const int target = folder_.createPartial(partial);
+        if (target < 0) {
+            fail({false, fileError("create", t.path, errno)});
+            return false;
+        }
+        t.partial = partial;
+        t.target = target;
+        t.source = std::move(source.stream);
+        const std::vector<uint8_t> header = trackFileHeader(plan_.info, t.cut->byteCount);
+        int error = 0;
+        if (!writeAllAt(t.target, header.data(), header.size(), error)) {
+            fail({false, fileError("write", t.path, error)});
+            return false;
+        }
+        t.opened = true;
+        changed_.notify_all();
+        return true;
+    }
+
+    void work()
+    {
+        TrackCopier copier;
+        for (;;) {
+            const size_t u = next_.fetch_add(1);
+            if (u >= units_.size() || abort_)
+                return;
+            const Unit& unit = units_[u];
+            Track& t = tracks_[unit.track];
+            if (!open(t))
+                return;
+            const int64_t audioAt = trackHeaderSize(t.cut->byteCount);
+            const int64_t sourceAt = plan_.dataStart + t.cut->startByte;
+            for (int64_t done = 0; done < unit.count;) {
+                if (abort_)
+                    return;
+                CopyResult result;
+                const int64_t at = unit.from + done;
+                const int64_t moved =
+                    copier.copy(t.source->fd(), sourceAt + at, t.target, audioAt + at, unit.count - done, result);
+                if (moved == 0) {
+                    fail(stopOf(result, plan_, t.path));
+                    return;
+                }
+                done += moved;
+                t.copied += moved;
+            }
+            bool last;
+            {
+                const std::lock_guard<std::mutex> lock(lock_);
+                last = --t.unitsLeft == 0;
+            }
+            if (last) {
+                const int fd = t.target;
+                t.target = -1;
+                if (::close(fd) != 0 && errno != EINTR) {
+                    fail({false, fileError("write", t.path, errno)});
+                    return;
+                }
+                {
+                    const std::lock_guard<std::mutex> lock(lock_);
+                    t.finished = true;
+                }
+                changed_.notify_all();
+            }
+        }
+    }
+
+    const CutPlan& plan_;
+    OutputFolder& folder_;
+    const GenerationObserver& observer_;
+    std::vector<Track> tracks_;
+    std::vector<Unit> units_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> abort_{false};
+    std::mutex lock_;
+    std::condition_variable changed_;
+    Stop failure_; // under lock_: the first failure
+    std::vector<std::thread> workers_;
 };
 
 } // namespace
@@ -396,6 +664,12 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         result.existing = std::move(existing);
         return result;
     }
+
+    int64_t total = 0;
+    for (const TrackCut& cut : plan.tracks)
+        total += cut.byteCount;
+    if (std::thread::hardware_concurrency() >= 2 && total >= kParallelFromBytes)
+        return ParallelWriter(plan, output, observer, names, paths).run();
 
     Writer writer(plan, output, observer);
     for (size_t k = 0; k < plan.tracks.size(); ++k) {

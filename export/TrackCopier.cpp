@@ -2,32 +2,115 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qs {
 
+namespace {
+// What a splice into or out of a file answers where the file system or the
+// kind of file takes none: the buffer copies instead.
+bool spliceRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF; }
+} // namespace
+
+TrackCopier::~TrackCopier()
+{
+    for (const int fd : pipe_)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool TrackCopier::openPipe()
+{
+    if (pipe_[0] >= 0)
+        return true;
+    if (::pipe2(pipe_, O_CLOEXEC) != 0)
+        return false;
+    // A pipe holds 64 KiB unless asked; a block's worth saves calls. Refused
+    // (an unprivileged user at /proc/sys/fs/pipe-max-size), it works smaller.
+    ::fcntl(pipe_[1], F_SETPIPE_SZ, static_cast<int>(kBlockBytes));
+    return true;
+}
+
 int64_t TrackCopier::copy(int in, int64_t inPos, int out, int64_t outPos, int64_t n, CopyResult& result)
 {
-    while (kernelCopy_) {
-        off_t i = static_cast<off_t>(inPos);
-        off_t o = static_cast<off_t>(outPos);
-        const ssize_t got = ::copy_file_range(in, &i, out, &o, static_cast<size_t>(n), 0);
-        if (got > 0)
-            return got;
-        // Nothing moved: the source ended, or a file system that copies
-        // nothing this way. A plain read tells which.
-        if (got == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
-            kernelCopy_ = false;
-            break;
-        }
-        result = {CopyEnd::WriteFailed, errno};
+    n = std::min(n, kBlockBytes);
+    if (splice_ && openPipe())
+        return spliceCopy(in, inPos, out, outPos, n, result);
+    splice_ = false;
+    return copyThroughBuffer(in, inPos, out, outPos, n, result);
+}
+
+// Source to pipe, then all of the pipe to the track: the pipe is empty again
+// whenever this returns.
+int64_t TrackCopier::spliceCopy(int in, int64_t inPos, int out, int64_t outPos, int64_t n, CopyResult& result)
+{
+    loff_t from = inPos;
+    ssize_t got;
+    do
+        got = ::splice(in, &from, pipe_[1], nullptr, static_cast<size_t>(n), SPLICE_F_MOVE);
+    while (got < 0 && errno == EINTR);
+    if (got == 0) {
+        result = {CopyEnd::SourceEnded, 0};
         return 0;
     }
-    return copyThroughBuffer(in, inPos, out, outPos, n, result);
+    if (got < 0) {
+        if (!spliceRefused(errno)) {
+            result = {CopyEnd::ReadFailed, errno};
+            return 0;
+        }
+        splice_ = false;
+        return copyThroughBuffer(in, inPos, out, outPos, n, result);
+    }
+    for (ssize_t done = 0; done < got;) {
+        loff_t to = outPos + done;
+        const ssize_t put = ::splice(pipe_[0], nullptr, out, &to, static_cast<size_t>(got - done), SPLICE_F_MOVE);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && spliceRefused(errno)) {
+            // The track's file system takes no splice: what the pipe holds goes
+            // through the buffer, and so does every later block.
+            splice_ = false;
+            if (buffer_.empty())
+                buffer_.resize(static_cast<size_t>(kBlockBytes));
+            while (done < got) {
+                const ssize_t r = ::read(pipe_[0], buffer_.data(), static_cast<size_t>(got - done));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0) {
+                    result = {CopyEnd::ReadFailed, r == 0 ? EIO : errno};
+                    return 0;
+                }
+                if (!writeAll(out, outPos + done, buffer_.data(), static_cast<size_t>(r), result))
+                    return 0;
+                done += r;
+            }
+            break;
+        }
+        if (put <= 0) {
+            // The pipe may still hold bytes; this copier is not used again
+            // after a failure, and closing it drops them.
+            result = {CopyEnd::WriteFailed, put == 0 ? ENOSPC : errno};
+            return 0;
+        }
+        done += put;
+    }
+    return got;
+}
+
+bool TrackCopier::writeAll(int out, int64_t outPos, const uint8_t* bytes, size_t n, CopyResult& result)
+{
+    for (size_t done = 0; done < n;) {
+        const ssize_t put = ::pwrite(out, bytes + done, n - done, static_cast<off_t>(outPos + static_cast<int64_t>(done)));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            result = {CopyEnd::WriteFailed, put == 0 ? ENOSPC : errno};
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
 }
 
 int64_t TrackCopier::copyThroughBuffer(int in, int64_t inPos, int out, int64_t outPos, int64_t n,
@@ -44,17 +127,8 @@ int64_t TrackCopier::copyThroughBuffer(int in, int64_t inPos, int out, int64_t o
         result = got == 0 ? CopyResult{CopyEnd::SourceEnded, 0} : CopyResult{CopyEnd::ReadFailed, errno};
         return 0;
     }
-    for (ssize_t done = 0; done < got;) {
-        const ssize_t put = ::pwrite(out, buffer_.data() + done, static_cast<size_t>(got - done),
-                                     static_cast<off_t>(outPos + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            result = {CopyEnd::WriteFailed, put == 0 ? ENOSPC : errno};
-            return 0;
-        }
-        done += put;
-    }
+    if (!writeAll(out, outPos, buffer_.data(), static_cast<size_t>(got), result))
+        return 0;
     return got;
 }
 
