@@ -137,17 +137,17 @@ TEST(ParallelWrite, AFullDiskInOneThreadLeavesOnlyWholeTracksAndOneMessage)
 }
 
 // A stop asked for while two hidden files are open ends both threads: no
-// message, no hidden file, only the tracks finished before it. The first pump
-// waits for the second file: while it runs nothing is renamed, so the first
-// track's file stays hidden even if its copy ends meanwhile.
+// message, no hidden file, only the tracks finished before it. The first
+// track's start waits for the second file: until the walk goes on, nothing is
+// renamed, so both files are still hidden then, however fast the copies run.
 TEST(ParallelWrite, AStopWhileBothCopyLeavesOnlyWholeTracks)
 {
     Scene sc({60, 120, 180}); // four tracks of 10.6 MB
     const CutPlan plan = sc.plan();
     bool stop = false;
     GenerationObserver observer;
-    observer.pump = [&] {
-        for (int wait = 0; !stop && wait < 5000; ++wait) {
+    observer.trackStarted = [&](int k, const TrackCut&) {
+        for (int wait = 0; k == 0 && !stop && wait < 10000; ++wait) {
             stop = sc.partials() >= 2;
             if (!stop)
                 ::usleep(1000);
