@@ -1,7 +1,10 @@
 #include "export/Generation.h"
 
 #include "core/ByteStream.h"
+#include "core/TrackNaming.h"
 #include "core/WaveHeader.h"
+#include "export/FlacTrack.h"
+#include "export/InfoChunk.h"
 #include "export/TrackCopier.h"
 #include "export/TrackHeader.h"
 
@@ -233,14 +236,16 @@ Stop findExisting(int dirFd, const std::vector<std::string>& names, const std::v
 
 class Writer {
 public:
-    Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer)
-        : plan_(plan), folder_(folder), observer_(observer)
+    Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer,
+           const GenerationOptions& options)
+        : plan_(plan), folder_(folder), observer_(observer), options_(options)
     {
     }
 
     bool stopRequested() const { return observer_.stopRequested && observer_.stopRequested(); }
 
-    Stop writeTrack(const std::string& name, const std::string& path, const TrackCut& cut)
+    // Track k of the plan.
+    Stop writeTrack(size_t k, const std::string& name, const std::string& path, const TrackCut& cut)
     {
         OpenedSource source;
         if (Stop stop = openSource(plan_, source); stop.any())
@@ -252,7 +257,19 @@ public:
             return {false, fileError("create", path, errno)};
 
         Stop stop;
-        const CopyResult result = copyTrack(source.stream->fd(), target.get(), cut);
+        CopyResult result;
+        std::string reason; // a failure the FLAC encoder describes itself
+        if (options_.format == OutputFormat::Flac) {
+            // FLAC: an encoder of its own writes the whole file into the hidden one.
+            const FlacTrackResult flac =
+                writeFlacTrack(options_.flacEncoder, flacFormat(k), source.stream->fd(),
+                               plan_.dataStart + cut.startByte, cut.byteCount, target.get(), observer_);
+            result = flac.copy;
+            reason = flac.reason;
+        } else {
+            // WAV: the header, the copied audio, then the tags if any.
+            result = copyTrack(source.stream->fd(), target.get(), cut, wavTrailerOf(k, cut));
+        }
         switch (result.end) {
         case CopyEnd::Done:
             if (const int error = target.close(); error != 0)
@@ -261,7 +278,9 @@ public:
                 stop.message = fileError("write", path, errno);
             break;
         case CopyEnd::Stopped: stop.stopped = true; break;
-        case CopyEnd::WriteFailed: stop.message = fileError("write", path, result.error); break;
+        case CopyEnd::WriteFailed:
+            stop.message = reason.empty() ? fileError("write", path, result.error) : fileError("write", path, reason);
+            break;
         case CopyEnd::ReadFailed: stop.message = fileError("read", plan_.sourcePath, result.error); break;
         case CopyEnd::SourceEnded: stop.message = sourceChanged(plan_.sourcePath); break;
         }
@@ -271,13 +290,33 @@ public:
     }
 
 private:
+    // What a WAV track holds after its audio: its tags, when there are texts.
+    std::vector<uint8_t> wavTrailerOf(size_t k, const TrackCut& cut) const
+    {
+        if (!options_.texts.anyText())
+            return {};
+        const int count = static_cast<int>(plan_.tracks.size());
+        return wavTrailer(trackTags(options_.texts, static_cast<int>(k), count), cut.byteCount);
+    }
+
+    FlacStreamFormat flacFormat(size_t k) const
+    {
+        std::vector<VorbisComment> comments;
+        if (options_.texts.anyText()) {
+            const int count = static_cast<int>(plan_.tracks.size());
+            comments = vorbisComments(trackTags(options_.texts, static_cast<int>(k), count));
+        }
+        return flacStreamFormat(plan_.info, options_.flacLevel, std::move(comments));
+    }
+
     // The header, then the track's bytes, reporting exactly the percentages of
-    // progressSteps and pumping between blocks.
-    CopyResult copyTrack(int source, int target, const TrackCut& cut)
+    // progressSteps and pumping between blocks, then the trailer.
+    CopyResult copyTrack(int source, int target, const TrackCut& cut, const std::vector<uint8_t>& trailer)
     {
         // Up to kMaxTrackBytes the 58-byte RIFF header, beyond it RF64's.
-        const std::vector<uint8_t> header = trackFileHeader(plan_.info, cut.byteCount);
-        const int64_t audioAt = trackHeaderSize(cut.byteCount);
+        const auto trailing = static_cast<int64_t>(trailer.size());
+        const std::vector<uint8_t> header = trackFileHeader(plan_.info, cut.byteCount, trailing);
+        const int64_t audioAt = trackHeaderSize(cut.byteCount, trailing);
         int error = 0;
         if (!writeAllAt(target, header.data(), header.size(), error))
             return {CopyEnd::WriteFailed, error};
@@ -310,6 +349,8 @@ private:
                 return result;
             copied += moved;
         }
+        if (!writeAllAt(target, trailer.data(), trailer.size(), error, audioAt + cut.byteCount))
+            return {CopyEnd::WriteFailed, error};
         for (; next < steps.size(); ++next)
             percent(steps[next].percent);
         return {};
@@ -318,6 +359,7 @@ private:
     const CutPlan& plan_;
     OutputFolder& folder_;
     const GenerationObserver& observer_;
+    const GenerationOptions& options_;
     TrackCopier copier_;
 };
 
@@ -364,18 +406,53 @@ std::string existingTracksText(const std::vector<std::string>& names, const std:
     return text;
 }
 
+std::string formatRefusal(const CutPlan& plan, const GenerationOptions& options)
+{
+    if (options.format != OutputFormat::Flac)
+        return {};
+    const std::string refusal = flacRefusal(plan.info);
+    return refusal.empty() ? refusal : "Can not write FLAC tracks of " + plan.sourcePath + ": " + refusal;
+}
+
+std::vector<std::string> trackNames(const CutPlan& plan, const GenerationOptions& options)
+{
+    if (options.format == OutputFormat::Wav && options.namePattern.empty()) {
+        std::vector<std::string> names;
+        for (const TrackCut& cut : plan.tracks)
+            names.push_back(cut.fileName);
+        return names;
+    }
+    TrackNaming naming;
+    naming.pattern = options.namePattern;
+    naming.extension = options.format == OutputFormat::Flac ? ".flac" : ".wav";
+    naming.portable = options.portableNames;
+    return trackFileNames(static_cast<int>(plan.tracks.size()), options.texts, naming);
+}
+
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer)
 {
-    std::vector<std::string> names;
+    return generateTracks(plan, folder, observer, GenerationOptions{});
+}
+
+GenerationResult generateTracks(const CutPlan& planned, const std::string& folder, const GenerationObserver& observer,
+                                const GenerationOptions& options)
+{
+    GenerationResult result;
+    result.message = formatRefusal(planned, options);
+    if (result.message.empty() && options.format == OutputFormat::Flac && !options.flacEncoder)
+        result.message = "Can not write FLAC tracks of " + planned.sourcePath + ": no FLAC encoder is at hand.";
+    if (!result.message.empty())
+        return result;
+    // From here on each cut carries the name it is written under.
+    CutPlan plan = planned;
+    const std::vector<std::string> names = trackNames(plan, options);
     std::vector<std::string> paths;
-    names.reserve(plan.tracks.size());
     paths.reserve(plan.tracks.size());
-    for (const TrackCut& cut : plan.tracks) {
-        names.push_back(cut.fileName);
-        paths.push_back(folder + cut.fileName);
+    for (size_t k = 0; k < plan.tracks.size(); ++k) {
+        plan.tracks[k].fileName = names[k];
+        paths.push_back(folder + names[k]);
     }
 
-    GenerationResult result;
     const auto fail = [&result](Stop stop) {
         result.stopped = stop.stopped;
         result.message = std::move(stop.message);
@@ -397,7 +474,7 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         return result;
     }
 
-    Writer writer(plan, output, observer);
+    Writer writer(plan, output, observer, options);
     for (size_t k = 0; k < plan.tracks.size(); ++k) {
         if (writer.stopRequested()) {
             result.stopped = true;
@@ -405,7 +482,7 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         }
         if (observer.trackStarted)
             observer.trackStarted(static_cast<int>(k), plan.tracks[k]);
-        if (Stop stop = writer.writeTrack(names[k], paths[k], plan.tracks[k]); stop.any())
+        if (Stop stop = writer.writeTrack(k, names[k], paths[k], plan.tracks[k]); stop.any())
             return fail(stop);
         ++result.tracksWritten;
     }
