@@ -4,7 +4,9 @@
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
 #include "cli/Find.h"
+#include "cli/FlacModule.h"
 #include "cli/Import.h"
+#include "cli/SplitOptions.h"
 #include "cli/StopSignals.h"
 #include "core/CutPlan.h"
 #include "export/Generation.h"
@@ -30,6 +32,7 @@ struct SplitArgs {
     bool find = false;
     FindOptions findOptions;
     std::optional<std::string> importPath;
+    TrackFileOptions files;
 };
 
 // Fills args from the command line; a usage complaint otherwise.
@@ -64,6 +67,9 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             args.dryRun = true;
         } else if (a == "--overwrite") {
             args.overwrite = true;
+        } else if (isTrackFileOption(a)) {
+            if (auto complaint = takeTrackFileOption(in, i, args.files))
+                return complaint;
         } else if (a.starts_with("--")) {
             return "unknown option '" + a + "'";
         } else if (args.file.empty()) {
@@ -81,7 +87,7 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
         return "--find proposes the break points itself: it takes no --break or --offset";
     if (!args.find && args.findOptions.any())
         return "the finder's options go with --find";
-    return std::nullopt;
+    return trackFileOptionsConflict(args.files);
 }
 
 // The track being written and its percentage as one line of the terminal,
@@ -129,11 +135,13 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
             folder += '/';
     }
 
+    std::vector<TrackText> importedTexts;
     if (args.importPath) {
         const auto imported = readImport(*doc, *args.importPath, err);
         if (!imported)
             return kExitFailed;
         applyImport(*doc, *imported);
+        importedTexts = imported->trackTexts();
     }
     if (args.find) {
         const auto cuts = proposeCuts(*doc, args.findOptions, err);
@@ -150,7 +158,25 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
     }
     rebuildTrackTable(*doc);
 
+    GenerationOptions& options = args.files.generation;
+    if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc->trackCount))
+        return usageError(err, *complaint);
+    const CutPlan plan = makeCutPlan(*doc);
+    // Samples FLAC cannot hold are refused before anything, a dry run too.
+    if (const std::string refusal = formatRefusal(plan, options); !refusal.empty()) {
+        err << refusal << '\n';
+        return kExitFailed;
+    }
+
     if (!args.dryRun) {
+        if (options.format == OutputFormat::Flac) {
+            std::string why;
+            options.flacEncoder = loadFlacEncoders(why);
+            if (!options.flacEncoder) {
+                err << "quillstone-cli: FLAC tracks cannot be written: " << why << '\n';
+                return kExitFailed;
+            }
+        }
         // A file size limit must end in the error message, not kill the process
         // with a half-written track behind it.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -178,7 +204,7 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         int signal = 0;
         {
             const StopSignals signals;
-            result = generateTracks(makeCutPlan(*doc), folder, observer);
+            result = generateTracks(plan, folder, observer, options);
             signal = StopSignals::received();
         }
         progress.clear();
@@ -198,9 +224,13 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         }
     }
 
+    // The rows name the files as they are (or would be) written.
+    const std::vector<std::string> names = trackNames(plan, options);
     std::string lines;
     for (int k = 0; k < doc->trackCount; ++k) {
-        lines += rowLine(trackRow(*doc, k));
+        auto row = trackRow(*doc, k);
+        row[0] = names[static_cast<size_t>(k)];
+        lines += rowLine(row);
         lines += '\n';
     }
     out << lines;

@@ -1,7 +1,10 @@
 #include "export/Generation.h"
 
 #include "core/ByteStream.h"
+#include "core/TrackNaming.h"
 #include "core/WaveHeader.h"
+#include "export/FlacTrack.h"
+#include "export/InfoChunk.h"
 #include "export/TrackCopier.h"
 #include "export/TrackHeader.h"
 
@@ -239,16 +242,27 @@ Stop findExisting(int dirFd, const std::vector<std::string>& names, const std::v
 }
 
 // A copy's end as a generation's: the file a failure names and its reason.
-Stop stopOf(const CopyResult& result, const CutPlan& plan, const std::string& path)
+// reason, when set, is a write failure's own text (the FLAC encoder's).
+Stop stopOf(const CopyResult& result, const CutPlan& plan, const std::string& path, const std::string& reason = {})
 {
     switch (result.end) {
     case CopyEnd::Done: break;
     case CopyEnd::Stopped: return {true, {}};
-    case CopyEnd::WriteFailed: return {false, fileError("write", path, result.error)};
+    case CopyEnd::WriteFailed:
+        return {false, reason.empty() ? fileError("write", path, result.error) : fileError("write", path, reason)};
     case CopyEnd::ReadFailed: return {false, fileError("read", plan.sourcePath, result.error)};
     case CopyEnd::SourceEnded: return {false, sourceChanged(plan.sourcePath)};
     }
     return {};
+}
+
+// What WAV track k holds after its audio: its tags, when there are texts.
+std::vector<uint8_t> wavTrailer(const GenerationOptions& options, const CutPlan& plan, size_t k)
+{
+    if (!options.texts.anyText())
+        return {};
+    const int count = static_cast<int>(plan.tracks.size());
+    return wavTrailer(trackTags(options.texts, static_cast<int>(k), count), plan.tracks[k].byteCount);
 }
 
 // Writes the tracks one after the other in the calling thread, which reports
@@ -256,14 +270,16 @@ Stop stopOf(const CopyResult& result, const CutPlan& plan, const std::string& pa
 // thread would cost more than it saves.
 class Writer {
 public:
-    Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer)
-        : plan_(plan), folder_(folder), observer_(observer)
+    Writer(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer,
+           const GenerationOptions& options)
+        : plan_(plan), folder_(folder), observer_(observer), options_(options)
     {
     }
 
     bool stopRequested() const { return observer_.stopRequested && observer_.stopRequested(); }
 
-    Stop writeTrack(const std::string& name, const std::string& path, const TrackCut& cut)
+    // Track k of the plan.
+    Stop writeTrack(size_t k, const std::string& name, const std::string& path, const TrackCut& cut)
     {
         OpenedSource source;
         if (Stop stop = openSource(plan_, source); stop.any())
@@ -274,8 +290,20 @@ public:
         if (!target.valid())
             return {false, fileError("create", path, errno)};
 
-        const CopyResult result = copyTrack(source.stream->fd(), target.get(), cut);
-        Stop stop = stopOf(result, plan_, path);
+        CopyResult result;
+        std::string reason; // a failure the FLAC encoder describes itself
+        if (options_.format == OutputFormat::Flac) {
+            // FLAC: an encoder of its own writes the whole file into the hidden one.
+            const FlacTrackResult flac =
+                writeFlacTrack(options_.flacEncoder, flacFormat(k), source.stream->fd(),
+                               plan_.dataStart + cut.startByte, cut.byteCount, target.get(), observer_);
+            result = flac.copy;
+            reason = flac.reason;
+        } else {
+            // WAV: the header, the copied audio, then the tags if any.
+            result = copyTrack(source.stream->fd(), target.get(), cut, wavTrailer(options_, plan_, k));
+        }
+        Stop stop = stopOf(result, plan_, path, reason);
         if (!stop.any()) {
             if (const int error = target.close(); error != 0)
                 stop.message = fileError("write", path, error);
@@ -288,13 +316,25 @@ public:
     }
 
 private:
+
+    FlacStreamFormat flacFormat(size_t k) const
+    {
+        std::vector<VorbisComment> comments;
+        if (options_.texts.anyText()) {
+            const int count = static_cast<int>(plan_.tracks.size());
+            comments = vorbisComments(trackTags(options_.texts, static_cast<int>(k), count));
+        }
+        return flacStreamFormat(plan_.info, options_.flacLevel, std::move(comments));
+    }
+
     // The header, then the track's bytes, reporting exactly the percentages of
-    // progressSteps and pumping between blocks.
-    CopyResult copyTrack(int source, int target, const TrackCut& cut)
+    // progressSteps and pumping between blocks, then the trailer.
+    CopyResult copyTrack(int source, int target, const TrackCut& cut, const std::vector<uint8_t>& trailer)
     {
         // Up to kMaxTrackBytes the 58-byte RIFF header, beyond it RF64's.
-        const std::vector<uint8_t> header = trackFileHeader(plan_.info, cut.byteCount);
-        const int64_t audioAt = trackHeaderSize(cut.byteCount);
+        const auto trailing = static_cast<int64_t>(trailer.size());
+        const std::vector<uint8_t> header = trackFileHeader(plan_.info, cut.byteCount, trailing);
+        const int64_t audioAt = trackHeaderSize(cut.byteCount, trailing);
         int error = 0;
         if (!writeAllAt(target, header.data(), header.size(), error))
             return {CopyEnd::WriteFailed, error};
@@ -327,6 +367,8 @@ private:
                 return result;
             copied += moved;
         }
+        if (!writeAllAt(target, trailer.data(), trailer.size(), error, audioAt + cut.byteCount))
+            return {CopyEnd::WriteFailed, error};
         for (; next < steps.size(); ++next)
             percent(steps[next].percent);
         return {};
@@ -335,6 +377,7 @@ private:
     const CutPlan& plan_;
     OutputFolder& folder_;
     const GenerationObserver& observer_;
+    const GenerationOptions& options_;
     TrackCopier copier_;
 };
 
@@ -361,7 +404,8 @@ constexpr int64_t kHalvesFromBytes = int64_t{32} << 20;
 class ParallelWriter {
 public:
     ParallelWriter(const CutPlan& plan, OutputFolder& folder, const GenerationObserver& observer,
-                   const std::vector<std::string>& names, const std::vector<std::string>& paths)
+                   const std::vector<std::string>& names, const std::vector<std::string>& paths,
+                   const GenerationOptions& options)
         : plan_(plan), folder_(folder), observer_(observer), tracks_(plan.tracks.size())
     {
         for (size_t k = 0; k < tracks_.size(); ++k) {
@@ -369,6 +413,7 @@ public:
             t.cut = &plan.tracks[k];
             t.name = names[k];
             t.path = paths[k];
+            t.trailer = wavTrailer(options, plan, k);
             const int64_t n = t.cut->byteCount;
             // A half starts on a block boundary, so each keeps whole blocks.
             const int64_t half = n >= kHalvesFromBytes ? n / 2 / TrackCopier::kBlockBytes * TrackCopier::kBlockBytes : 0;
@@ -436,6 +481,7 @@ private:
         std::string partial; // written under `opening`, read once opened or all threads ended
         int target = -1;
         std::atomic<int64_t> copied{0};
+        std::vector<uint8_t> trailer; // the tags after the audio, if any
         int unitsLeft = 0;   // under lock_
         bool finished = false; // under lock_: copied, closed, ready for its rename
         bool renamed = false;
@@ -517,7 +563,8 @@ private:
         t.partial = partial;
         t.target = target;
         t.source = std::move(source.stream);
-        const std::vector<uint8_t> header = trackFileHeader(plan_.info, t.cut->byteCount);
+        const std::vector<uint8_t> header =
+            trackFileHeader(plan_.info, t.cut->byteCount, static_cast<int64_t>(t.trailer.size()));
         int error = 0;
         if (!writeAllAt(t.target, header.data(), header.size(), error)) {
             fail({false, fileError("write", t.path, error)});
@@ -539,7 +586,7 @@ private:
             Track& t = tracks_[unit.track];
             if (!open(t))
                 return;
-            const int64_t audioAt = trackHeaderSize(t.cut->byteCount);
+            const int64_t audioAt = trackHeaderSize(t.cut->byteCount, static_cast<int64_t>(t.trailer.size()));
             const int64_t sourceAt = plan_.dataStart + t.cut->startByte;
             for (int64_t done = 0; done < unit.count;) {
                 if (abort_)
@@ -561,6 +608,11 @@ private:
                 last = --t.unitsLeft == 0;
             }
             if (last) {
+                int error = 0;
+                if (!writeAllAt(t.target, t.trailer.data(), t.trailer.size(), error, audioAt + t.cut->byteCount)) {
+                    fail({false, fileError("write", t.path, error)});
+                    return;
+                }
                 const int fd = t.target;
                 t.target = -1;
                 if (::close(fd) != 0 && errno != EINTR) {
@@ -632,18 +684,53 @@ std::string existingTracksText(const std::vector<std::string>& names, const std:
     return text;
 }
 
+std::string formatRefusal(const CutPlan& plan, const GenerationOptions& options)
+{
+    if (options.format != OutputFormat::Flac)
+        return {};
+    const std::string refusal = flacRefusal(plan.info);
+    return refusal.empty() ? refusal : "Can not write FLAC tracks of " + plan.sourcePath + ": " + refusal;
+}
+
+std::vector<std::string> trackNames(const CutPlan& plan, const GenerationOptions& options)
+{
+    if (options.format == OutputFormat::Wav && options.namePattern.empty()) {
+        std::vector<std::string> names;
+        for (const TrackCut& cut : plan.tracks)
+            names.push_back(cut.fileName);
+        return names;
+    }
+    TrackNaming naming;
+    naming.pattern = options.namePattern;
+    naming.extension = options.format == OutputFormat::Flac ? ".flac" : ".wav";
+    naming.portable = options.portableNames;
+    return trackFileNames(static_cast<int>(plan.tracks.size()), options.texts, naming);
+}
+
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer)
 {
-    std::vector<std::string> names;
+    return generateTracks(plan, folder, observer, GenerationOptions{});
+}
+
+GenerationResult generateTracks(const CutPlan& planned, const std::string& folder, const GenerationObserver& observer,
+                                const GenerationOptions& options)
+{
+    GenerationResult result;
+    result.message = formatRefusal(planned, options);
+    if (result.message.empty() && options.format == OutputFormat::Flac && !options.flacEncoder)
+        result.message = "Can not write FLAC tracks of " + planned.sourcePath + ": no FLAC encoder is at hand.";
+    if (!result.message.empty())
+        return result;
+    // From here on each cut carries the name it is written under.
+    CutPlan plan = planned;
+    const std::vector<std::string> names = trackNames(plan, options);
     std::vector<std::string> paths;
-    names.reserve(plan.tracks.size());
     paths.reserve(plan.tracks.size());
-    for (const TrackCut& cut : plan.tracks) {
-        names.push_back(cut.fileName);
-        paths.push_back(folder + cut.fileName);
+    for (size_t k = 0; k < plan.tracks.size(); ++k) {
+        plan.tracks[k].fileName = names[k];
+        paths.push_back(folder + names[k]);
     }
 
-    GenerationResult result;
     const auto fail = [&result](Stop stop) {
         result.stopped = stop.stopped;
         result.message = std::move(stop.message);
@@ -665,13 +752,16 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         return result;
     }
 
+    // FLAC tracks are encoded one at a time; WAV tracks of a large
+    // generation are copied by two threads.
     int64_t total = 0;
     for (const TrackCut& cut : plan.tracks)
         total += cut.byteCount;
-    if (std::thread::hardware_concurrency() >= 2 && total >= kParallelFromBytes)
-        return ParallelWriter(plan, output, observer, names, paths).run();
+    if (options.format == OutputFormat::Wav && std::thread::hardware_concurrency() >= 2 &&
+        total >= kParallelFromBytes)
+        return ParallelWriter(plan, output, observer, names, paths, options).run();
 
-    Writer writer(plan, output, observer);
+    Writer writer(plan, output, observer, options);
     for (size_t k = 0; k < plan.tracks.size(); ++k) {
         if (writer.stopRequested()) {
             result.stopped = true;
@@ -679,7 +769,7 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
         }
         if (observer.trackStarted)
             observer.trackStarted(static_cast<int>(k), plan.tracks[k]);
-        if (Stop stop = writer.writeTrack(names[k], paths[k], plan.tracks[k]); stop.any())
+        if (Stop stop = writer.writeTrack(k, names[k], paths[k], plan.tracks[k]); stop.any())
             return fail(stop);
         ++result.tracksWritten;
     }

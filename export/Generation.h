@@ -2,7 +2,8 @@
 // Writing every track of a cut plan into a folder: one WAV file per track, a
 // header in the source's own format (58 bytes of RIFF, or 94 of RF64 for a
 // track beyond kMaxTrackBytes) followed by the track's byte range copied
-// unchanged from the source's audio.
+// unchanged from the source's audio (and tags, when there are texts); or, on
+// request, one FLAC file per track holding the same samples.
 //
 // A track file never half-exists. Each is written to a new hidden file in the
 // output folder (created exclusively, never through a link) and renamed to
@@ -20,6 +21,8 @@
 // generation with one message naming the file and the reason.
 
 #include "core/CutPlan.h"
+#include "core/TrackTexts.h"
+#include "export/FlacEncoder.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,8 +74,42 @@ std::string existingTracksText(const std::vector<std::string>& names, const std:
 // The prefix of the hidden files tracks are written to before their rename.
 inline constexpr const char* kPartialPrefix = ".quillstone-partial-";
 
-// folder ends in "/" (or is empty: the working directory).
+enum class OutputFormat { Wav, Flac };
+
+// How the tracks are written. The defaults write what a generation has
+// always written: Track000.wav, Track010.wav, ..., each the header and the
+// audio, not a byte more.
+struct GenerationOptions {
+    // Flac: the source's samples, losslessly compressed (export/FlacTrack.h);
+    // refused, before anything is written, for samples FLAC cannot hold.
+    OutputFormat format = OutputFormat::Wav;
+    int flacLevel = 5; // 0..8
+    // The names, by core/TrackNaming.h; empty: the fixed names, ".flac" for
+    // FLAC.
+    std::string namePattern;
+    bool portableNames = false;
+    // Tags, when they hold any text (AlbumTexts::anyText): a WAV track gets a
+    // "LIST"/"INFO" chunk after its audio (export/InfoChunk.h), a FLAC track
+    // Vorbis comments. Without any, neither.
+    AlbumTexts texts;
+    // A new encoder for each FLAC track; FLAC is refused without it.
+    FlacEncoderFactory flacEncoder;
+};
+
+// Why plan's tracks cannot be written in options' format at all, said before
+// anything is written: "Can not write FLAC tracks of <source>: <flacRefusal>".
+// Empty when they can (for WAV, always).
+std::string formatRefusal(const CutPlan& plan, const GenerationOptions& options);
+
+// The names the tracks of plan are written under: for the defaults, each
+// cut's fileName.
+std::vector<std::string> trackNames(const CutPlan& plan, const GenerationOptions& options);
+
+// folder ends in "/" (or is empty: the working directory). The observer's
+// trackStarted sees each cut with the name it is written under.
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder,
                                 const GenerationObserver& observer = {});
+GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer,
+                                const GenerationOptions& options);
 
 } // namespace qs

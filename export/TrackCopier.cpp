@@ -132,10 +132,10 @@ int64_t TrackCopier::copyThroughBuffer(int in, int64_t inPos, int out, int64_t o
     return got;
 }
 
-bool writeAllAt(int fd, const uint8_t* bytes, size_t n, int& error)
+bool writeAllAt(int fd, const uint8_t* bytes, size_t n, int& error, int64_t at)
 {
     for (size_t done = 0; done < n;) {
-        const ssize_t put = ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(done));
+        const ssize_t put = ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {

@@ -50,7 +50,7 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-// Writes all n bytes at offset 0 of fd; false with error set otherwise.
-bool writeAllAt(int fd, const uint8_t* bytes, size_t n, int& error);
+// Writes all n bytes at offset `at` of fd; false with error set otherwise.
+bool writeAllAt(int fd, const uint8_t* bytes, size_t n, int& error, int64_t at = 0);
 
 } // namespace qs

@@ -51,13 +51,13 @@ private:
 
 } // namespace
 
-std::array<uint8_t, kTrackHeaderSize> trackHeader(const WaveInfo& info, uint32_t byteCount)
+std::array<uint8_t, kTrackHeaderSize> trackHeader(const WaveInfo& info, uint32_t byteCount, uint32_t trailingBytes)
 {
     std::array<uint8_t, kTrackHeaderSize> h{};
     Fields f(h);
     const auto align = static_cast<uint32_t>(info.blockAlign);
     f.text(0, "RIFF");
-    f.le32(4, byteCount + 50);
+    f.le32(4, byteCount + 50 + trailingBytes);
     f.text(8, "WAVE");
     f.fmt(12, info);
     f.text(38, "fact");
@@ -68,7 +68,8 @@ std::array<uint8_t, kTrackHeaderSize> trackHeader(const WaveInfo& info, uint32_t
     return h;
 }
 
-std::array<uint8_t, kRf64TrackHeaderSize> rf64TrackHeader(const WaveInfo& info, int64_t byteCount)
+std::array<uint8_t, kRf64TrackHeaderSize> rf64TrackHeader(const WaveInfo& info, int64_t byteCount,
+                                                          int64_t trailingBytes)
 {
     std::array<uint8_t, kRf64TrackHeaderSize> h{};
     Fields f(h);
@@ -81,7 +82,8 @@ std::array<uint8_t, kRf64TrackHeaderSize> rf64TrackHeader(const WaveInfo& info, 
     f.text(8, "WAVE");
     f.text(12, "ds64");
     f.le32(16, 28);
-    f.le64(20, bytes + kRf64TrackHeaderSize - 8); // riffSize: the file less "RF64" and this field
+    // riffSize: the file less "RF64" and this field
+    f.le64(20, bytes + kRf64TrackHeaderSize - 8 + static_cast<uint64_t>(trailingBytes));
     f.le64(28, bytes);                            // dataSize
     f.le64(36, align != 0 ? bytes / align : 0);   // sampleCount: frames
     f.le32(44, 0);                                // no table: no other chunk needs 64 bits
@@ -94,18 +96,18 @@ std::array<uint8_t, kRf64TrackHeaderSize> rf64TrackHeader(const WaveInfo& info, 
     return h;
 }
 
-int trackHeaderSize(int64_t byteCount)
+int trackHeaderSize(int64_t byteCount, int64_t trailingBytes)
 {
-    return byteCount <= kMaxTrackBytes ? kTrackHeaderSize : kRf64TrackHeaderSize;
+    return byteCount + trailingBytes <= kMaxTrackBytes ? kTrackHeaderSize : kRf64TrackHeaderSize;
 }
 
-std::vector<uint8_t> trackFileHeader(const WaveInfo& info, int64_t byteCount)
+std::vector<uint8_t> trackFileHeader(const WaveInfo& info, int64_t byteCount, int64_t trailingBytes)
 {
-    if (trackHeaderSize(byteCount) == kTrackHeaderSize) {
-        const auto h = trackHeader(info, static_cast<uint32_t>(byteCount));
+    if (trackHeaderSize(byteCount, trailingBytes) == kTrackHeaderSize) {
+        const auto h = trackHeader(info, static_cast<uint32_t>(byteCount), static_cast<uint32_t>(trailingBytes));
         return {h.begin(), h.end()};
     }
-    const auto h = rf64TrackHeader(info, byteCount);
+    const auto h = rf64TrackHeader(info, byteCount, trailingBytes);
     return {h.begin(), h.end()};
 }
 

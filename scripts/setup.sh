@@ -12,6 +12,7 @@ packages=(
   sox time                                 # the benchmarks' recordings and their memory figures
   strace                                   # read errors injected into a load (tests/cli)
   shntool                                  # cuts from a cue sheet compared with shnsplit's (tests/cli)
+  flac                                     # FLAC tracks decoded and their tags read by flac and metaflac (tests)
   dpkg-dev file man-db                     # the .deb (cpack's dpkg-shlibdeps) and the man page's check
   xvfb xauth xdotool                       # the window driven by real key events (tests/ui)
   clang libclang-rt-14-dev                 # the libFuzzer target

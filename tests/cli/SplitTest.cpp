@@ -114,6 +114,18 @@ TEST_F(Split, UsageErrorsExitTwoWithAShortUsageAndWriteNothing)
         {file, "--frobnicate"},
         {file, file},
         {"--dry-run"},
+        {file, "--format", "mp3"},
+        {file, "--format", "flac", "--format", "wav"},
+        {file, "--format", "flac", "--flac-level", "9"},
+        {file, "--flac-level", "5"}, // goes with --format flac
+        {file, "--names", "%n %x"},
+        {file, "--names", ""},
+        {file, "--album"},
+        {file, "--genre", "Rock", "--genre", "Pop"},
+        {file, "--title", "0=Zero"},
+        {file, "--title", "Untitled"},
+        {file, "--title", "1=One", "--title", "1=Uno"},
+        {file, "--break", "2", "--title", "3=Three"}, // two tracks
     };
     for (const auto& args : cases) {
         std::string line;
@@ -134,6 +146,8 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
 {
     test::writeFile(dir / "plain-file", {1});
     const std::string folder = dir.folder() + "plain-file/";
+    const std::string floats = dir.folder() + "floats.wav";
+    WavBuilder({3, 2, 44100, 32, false}).tone(3.5).write(floats);
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -141,6 +155,10 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         {{dir.folder() + "missing.wav", "--break", "2"}, std::string(msg::kCannotOpen) + "\n"},
         {{file, "--break", "2", "--out", folder},
          "Can not create the file " + folder + "Track000.wav: Not a directory\n"},
+        // Refused before anything is written, a dry run too.
+        {{floats, "--break", "2", "--format", "flac", "--dry-run"},
+         "Can not write FLAC tracks of " + floats +
+             ": FLAC holds integer samples of 8 to 24 bits; this recording has 32-bit float samples. Choose WAV.\n"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.err);
@@ -149,6 +167,17 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, tc.err);
     }
+}
+
+// The rows name the tracks as the pattern does, before anything is written.
+TEST_F(Split, DryRunPrintsTheNamesThePatternGives)
+{
+    const Outcome r = split({file, "--dry-run", "--break", "2", "--names", "%n %t", "--portable-names", "--title",
+                             "2=Either/Or?"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "01 Track 01.wav\t00:00:00\t00:00:02\t00:00:02\n"
+                     "02 Either_Or_.wav\t00:00:02\t00:00:05\t00:00:03\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only rec.wav";
 }
 
 // On a terminal the progress is one line, redrawn with carriage returns and
@@ -196,6 +225,66 @@ TEST_F(Split, TheProgramPrintsOnlyTheRowsWhenStderrIsNoTerminal)
     EXPECT_EQ(text("stdout"), kThreeTracks);
     EXPECT_EQ(text("stderr"), "");
     EXPECT_EQ(sizeOf("Track020.wav"), 58 + 970200 - 4 * kCdBytesPerSecond);
+}
+
+// The built program writes FLAC through its module, the tracks named and
+// tagged from a cue sheet and the command line; the program itself links
+// neither libsndfile nor SDL.
+TEST_F(Split, TheProgramWritesNamedAndTaggedFlacTracks)
+{
+    for (const char* tool : {"flac", "metaflac", "readelf"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    const auto text = [&](const std::string& name) {
+        const auto bytes = test::readFile(dir / name);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto run = [&](const std::string& args) {
+        const std::string cmd = args + " >'" + dir.folder() + "stdout' 2>'" + dir.folder() + "stderr'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << cmd;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << cmd << "\n" << text("stderr");
+        return text("stdout");
+    };
+
+    test::writeFile(dir / "side.cue", [] {
+        const std::string cue = "FILE \"rec.wav\" WAVE\n"
+                                "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    PERFORMER \"A Guest\"\n"
+                                "    INDEX 01 00:00:00\n"
+                                "  TRACK 02 AUDIO\n    TITLE \"Wrong Title\"\n    INDEX 01 00:02:00\n"
+                                "  TRACK 03 AUDIO\n    INDEX 01 00:04:00\n";
+        return std::vector<uint8_t>(cue.begin(), cue.end());
+    }());
+    const std::string out = run(std::string(QS_CLI_BINARY) + " split '" + file + "' --import '" + dir.folder() +
+                                "side.cue' --format flac --flac-level 8 --names '%n - %t' --album 'Side A' "
+                                "--album-artist 'The Band' --date 1971 --genre Rock --title '2=Side/Step' --out '" +
+                                dir.folder() + "out'");
+    EXPECT_EQ(out, "01 - Opening.flac\t00:00:00\t00:00:02\t00:00:02\n"
+                   "02 - Side_Step.flac\t00:00:02\t00:00:04\t00:00:02\n"
+                   "03 - Track 03.flac\t00:00:04\t00:00:05\t00:00:01\n");
+
+    const struct {
+        const char* name;
+        std::string tags;
+    } tracks[] = {
+        {"01 - Opening.flac", "TITLE=Opening\nARTIST=A Guest\n"},
+        {"02 - Side_Step.flac", "TITLE=Side/Step\nARTIST=The Band\n"},
+        {"03 - Track 03.flac", "ARTIST=The Band\n"},
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(tracks[k].name);
+        const std::string path = dir.folder() + "out/" + tracks[k].name;
+        EXPECT_EQ(run("metaflac --export-tags-to=- '" + path + "'"),
+                  tracks[k].tags + "ALBUM=Side A\nALBUMARTIST=The Band\nTRACKNUMBER=" + std::to_string(k + 1) +
+                      "\nTRACKTOTAL=3\nDATE=1971\nGENRE=Rock\n");
+        run("flac -t -s '" + path + "'");
+    }
+    EXPECT_EQ(run("metaflac --show-total-samples '" + dir.folder() + "out/02 - Side_Step.flac'"), "88200\n");
+
+    const std::string needed = run("readelf -d '" + std::string(QS_CLI_BINARY) + "'");
+    EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    for (const char* library : {"libsndfile", "libSDL2", "libFLAC"})
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " is linked:\n" << needed;
 }
 
 } // namespace

@@ -107,6 +107,33 @@ TEST(ParallelWrite, TracksAreWholeAndShownInOrder)
     EXPECT_EQ(sc.expectWholeTrackPrefix(plan), 3);
 }
 
+// Tags go after each track's audio, and the header's sizes count them, when
+// two threads write the tracks as when one does.
+TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
+{
+    Scene sc({20, 40});
+    const CutPlan plan = sc.plan();
+    GenerationOptions options;
+    options.texts.album = "Side A";
+    options.texts.tracks = {{"Intro", ""}, {"Song", "Band"}, {"Coda", ""}};
+    const GenerationResult r = generateTracks(plan, sc.folder(), {}, options);
+    ASSERT_TRUE(r.ok()) << r.message;
+    for (size_t k = 0; k < plan.tracks.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<uint8_t> file = readFile(sc.out / trackFileName(static_cast<int>(k), ""));
+        const size_t audioEnd = static_cast<size_t>(kTrackHeaderSize + plan.tracks[k].byteCount);
+        ASSERT_GT(file.size(), audioEnd + 12);
+        EXPECT_TRUE(std::equal(file.begin() + kTrackHeaderSize, file.begin() + static_cast<long>(audioEnd),
+                               indexedRecording().audio().begin() + plan.tracks[k].startByte));
+        const std::string trailer(file.begin() + static_cast<long>(audioEnd), file.end());
+        EXPECT_EQ(trailer.substr(0, 4), "LIST");
+        EXPECT_NE(trailer.find(options.texts.tracks[k].title), std::string::npos);
+        EXPECT_NE(trailer.find("Side A"), std::string::npos);
+        const uint32_t riffSize = file[4] | file[5] << 8 | file[6] << 16 | static_cast<uint32_t>(file[7]) << 24;
+        EXPECT_EQ(riffSize, file.size() - 8);
+    }
+}
+
 // Every file may hold 20 MiB: the long last track fails in the thread that
 // copies its second half while the other may still be copying. One message
 // names that track and the reason; no hidden file is left.
