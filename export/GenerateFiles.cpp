@@ -15,7 +15,9 @@ constexpr const char* kDone = "Done";
 constexpr const char* kReplaceTitle = "Generate Files";
 } // namespace
 
-void Button3Click(Session& s)
+void Button3Click(Session& s) { Button3Click(s, GenerationOptions{}); }
+
+void Button3Click(Session& s, const GenerationOptions& options)
 {
     if (s.generating || s.loading || s.doc.sourcePath.empty())
         return;
@@ -25,10 +27,12 @@ void Button3Click(Session& s)
     ui.setLabelVisible(LabelId::Label8, true);
 
     GenerationObserver observer;
-    observer.trackStarted = [&ui](int track, const TrackCut&) {
+    // The fixed names are the track grid's; other names only the cut knows.
+    const bool fixedNames = options.format == OutputFormat::Wav && options.namePattern.empty();
+    observer.trackStarted = [&ui, fixedNames](int track, const TrackCut& cut) {
         ui.setLabelVisible(LabelId::Label8, true);
         ui.setLabelText(LabelId::Label8, kWriting);
-        ui.setLabelText(LabelId::Label11, ui.cell(GridId::StringGrid2, 0, track + 1));
+        ui.setLabelText(LabelId::Label11, fixedNames ? ui.cell(GridId::StringGrid2, 0, track + 1) : cut.fileName);
     };
     observer.copyStarted = [&ui] {
         ui.setProgressRange(0, 100);
@@ -45,7 +49,7 @@ void Button3Click(Session& s)
     GenerationResult result;
     {
         const BusyScope busy(s, &Session::generating);
-        result = generateTracks(makeCutPlan(s.doc), folder, observer);
+        result = generateTracks(makeCutPlan(s.doc), folder, observer, options);
     }
     ui.setProgressPosition(0);
     if (!result.ok()) {

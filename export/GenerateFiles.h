@@ -14,4 +14,10 @@ namespace qs {
 // answered "Yes"; "No" writes nothing.
 void Button3Click(Session& s);
 
+// The same, writing the tracks as options say (format, names, tags; see
+// export/Generation.h). Label11 names each track by the name it is written
+// under.
+struct GenerationOptions;
+void Button3Click(Session& s, const GenerationOptions& options);
+
 } // namespace qs
