@@ -148,6 +148,25 @@ void readAhead(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int3
         stream.willRead(dataStart + s * perSecond, info.blockAlign);
 }
 
+// A quiet second is judged by a window of probes over 0.1 s around it, five
+// pages of CD audio. Quiet seconds come in runs (a gap between tracks, a
+// quiet passage, a tone whose samples cross zero on every second), so once a
+// window had to wait for the disk, the windows of the next seconds are asked
+// for too: over kFirstWindowSpan seconds, doubling while waits go on, up to
+// the probes' own horizon.
+constexpr int32_t kFirstWindowSpan = 32;
+
+void readAheadWindows(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int32_t from, int32_t to)
+{
+    const int64_t rate = info.samplesPerSec;
+    const int64_t frame = info.blockAlign;
+    const int64_t reach = rate / 20 + 2; // frames either side of the second, with a frame to spare
+    for (int32_t s = from; s < to; ++s) {
+        const int64_t first = std::max<int64_t>(s * rate - reach, 0);
+        stream.willRead(dataStart + first * frame, (s * rate + reach - first) * frame);
+    }
+}
+
 } // namespace
 
 bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, ByteStream& stream,
@@ -155,7 +174,9 @@ bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, 
 {
     Probe probe(info, dataStart, zeroLevel, stream);
     sound.assign(static_cast<size_t>(std::max(lastSecond, 0) + 1), 0);
-    int32_t askedUpTo = 0; // seconds before this one have been asked for
+    int32_t askedUpTo = 0;        // seconds before this one have been asked for
+    int32_t windowsUpTo = 0;      // likewise, for their windows
+    int32_t windowSpan = kFirstWindowSpan;
     sound[0] = probeInstant(probe, 0.0);
     for (int32_t second = 1; second <= lastSecond && !stream.failed(); ++second) {
         // Half the horizon used up after a wait: ask for the next stretch.
@@ -168,8 +189,15 @@ bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, 
             observer.before(second);
         const double t = second;
         int r = probeInstant(probe, t);
-        if (r == 0)
+        if (r == 0) {
             r = probeWindow(probe, t);
+            if (stream.takeCacheMiss()) {
+                const int32_t from = std::max(windowsUpTo, second + 1);
+                windowsUpTo = std::min(lastSecond + 1, second + 1 + windowSpan);
+                readAheadWindows(info, dataStart, stream, from, windowsUpTo);
+                windowSpan = std::min(windowSpan * 2, kReadAheadSeconds);
+            }
+        }
         sound[static_cast<size_t>(second)] = r;
         if (observer.after)
             observer.after(second);
