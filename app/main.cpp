@@ -26,8 +26,9 @@ namespace {
 
 // SIGINT, SIGTERM and SIGHUP (a logout) close the window as its close box
 // does: a generation under way stops at its next block and removes its
-// unfinished track first. The handler only writes to a pipe; the window's
-// thread reads it.
+// unfinished track first. Nobody may be there to answer whether to save
+// the break points: a signal closes without asking. The handler only
+// writes to a pipe; the window's thread reads it.
 int g_signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_signal = 0;
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
                 char bytes[16];
                 while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
                 }
-                window.close();
+                window.closeUnasked();
             });
         }
         window.show();

@@ -1,20 +1,10 @@
 #include "cli/Import.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include "core/TextFiles.h"
+
 #include <ostream>
 
 namespace qs::cli {
-
-namespace {
-
-// Far more than 9998 break points with long titles; a larger file is surely
-// a recording or an archive named by mistake, not read whole into memory.
-constexpr std::streamoff kMaxImportBytes = 16 << 20;
-
-} // namespace
 
 std::optional<std::string> takeImportOption(const std::vector<std::string>& in, size_t& i,
                                             std::optional<std::string>& path)
@@ -33,28 +23,10 @@ std::optional<BreakPointImport> readImport(const Document& doc, const std::strin
         err << "quillstone-cli: " << path << ": " << what << '\n';
         return std::nullopt;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return fail("is a folder: give a cue sheet, a label file or a list of times");
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(std::string("cannot be opened: ") + std::strerror(errno != 0 ? errno : ENOENT));
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0)
-        return fail("cannot be read");
-    if (size > kMaxImportBytes)
-        return fail("is too large to be a cue sheet, a label file or a list of times");
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), size);
-    if (in.gcount() != size)
-        return fail(std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO));
-    // A recording or any other binary file holds zero bytes; no text does.
-    if (text.find('\0') != std::string::npos)
-        return fail("is not a text file: give a cue sheet, a label file or a list of times");
-    BreakPointImport imported = importBreakPoints(text, doc);
+    const TextFile file = readBreakPointFile(path);
+    if (!file.ok())
+        return fail(file.error);
+    BreakPointImport imported = importBreakPoints(file.text, doc);
     if (!imported.ok())
         return fail(imported.error);
     return imported;

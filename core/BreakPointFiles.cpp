@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <optional>
 
 namespace qs {
 
 namespace {
+
+// A cue time is a CD frame, 1/75 s: a cut it names may lie up to 6.7 ms off
+// the one it was written from.
+constexpr int kCueSlackMs = 7;
 
 // ---- writing ----
 
@@ -249,6 +255,8 @@ struct Entry {
 struct Parsed {
     std::vector<Entry> entries;
     std::string error;
+    // A cue sheet's disc texts.
+    std::string album, albumArtist, date, genre;
 };
 
 bool isCueSheet(const std::vector<Line>& lines)
@@ -378,8 +386,18 @@ Parsed readCueSheet(const std::vector<Line>& lines, const std::string& recording
     for (const Line& l : lines) {
         std::string_view rest = l.text;
         const std::string_view word = takeWord(rest);
-        if (word.empty() || sameWord(word, "REM"))
+        if (word.empty())
             continue;
+        if (sameWord(word, "REM")) {
+            // REM DATE and REM GENRE carry the disc's date and genre, as
+            // rippers write them; every other remark is skipped.
+            const std::string_view what = takeWord(rest);
+            if (sameWord(what, "DATE"))
+                p.date = cueString(rest);
+            else if (sameWord(what, "GENRE"))
+                p.genre = cueString(rest);
+            continue;
+        }
         if (sameWord(word, "FILE")) {
             std::string name = cueString(rest);
             // An unquoted name runs to the type word.
@@ -397,8 +415,11 @@ Parsed readCueSheet(const std::vector<Line>& lines, const std::string& recording
             tracks.push_back({static_cast<int>(digitsValue(number)), l.number, {}, -1, -1});
         } else if (sameWord(word, "TITLE") || sameWord(word, "PERFORMER")) {
             // Before the first TRACK they are the disc's, not a track's.
+            const bool title = sameWord(word, "TITLE");
             if (!tracks.empty())
-                (sameWord(word, "TITLE") ? tracks.back().text.title : tracks.back().text.performer) = cueString(rest);
+                (title ? tracks.back().text.title : tracks.back().text.performer) = cueString(rest);
+            else
+                (title ? p.album : p.albumArtist) = cueString(rest);
         } else if (sameWord(word, "INDEX")) {
             const std::string_view number = takeWord(rest);
             const std::string_view time = takeWord(rest);
@@ -482,6 +503,14 @@ std::string cueTime(int64_t frame, int64_t rate)
 
 CueSheetText cueSheetText(const Document& doc, const std::vector<TrackText>& texts)
 {
+    AlbumTexts album;
+    album.tracks = texts;
+    return cueSheetText(doc, album);
+}
+
+CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
+{
+    const std::vector<TrackText>& texts = album.tracks;
     const CutPlan plan = makeCutPlan(doc);
     CueSheetText cue;
     if (plan.tracks.size() > static_cast<size_t>(kCueMaxTracks)) {
@@ -490,7 +519,15 @@ CueSheetText cueSheetText(const Document& doc, const std::vector<TrackText>& tex
         return cue;
     }
     std::string& text = cue.text;
-    text = "FILE \"" + cueQuoted(fileNameOf(doc.sourcePath)) + "\" WAVE\n";
+    if (!album.genre.empty())
+        text += "REM GENRE \"" + cueQuoted(album.genre) + "\"\n";
+    if (!album.date.empty())
+        text += "REM DATE " + cueQuoted(album.date) + "\n";
+    if (!album.albumArtist.empty())
+        text += "PERFORMER \"" + cueQuoted(album.albumArtist) + "\"\n";
+    if (!album.album.empty())
+        text += "TITLE \"" + cueQuoted(album.album) + "\"\n";
+    text += "FILE \"" + cueQuoted(fileNameOf(doc.sourcePath)) + "\" WAVE\n";
     for (size_t k = 0; k < plan.tracks.size(); ++k) {
         text += "  TRACK " + twoDigits(static_cast<int64_t>(k) + 1) + " AUDIO\n";
         const TrackText none;
@@ -545,19 +582,29 @@ std::vector<TrackText> BreakPointImport::trackTexts() const
     return texts;
 }
 
+AlbumTexts BreakPointImport::albumTexts() const
+{
+    AlbumTexts texts;
+    texts.album = album;
+    texts.albumArtist = albumArtist;
+    texts.date = date;
+    texts.genre = genre;
+    texts.tracks = trackTexts();
+    return texts;
+}
+
 BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
 {
     const std::vector<Line> lines = linesOf(text);
     BreakPointImport result;
     Parsed parsed;
-    // A cue time is a CD frame, 1/75 s: a cut it names may lie up to 6.7 ms
-    // off the one it was written from, so a cut just past half a second
-    // after the last second may still be that second's +500 ms.
+    // A cut just past half a second after the last second may still be that
+    // second's +500 ms, moved by the cue's grid.
     int slackMs = 0;
     if (isCueSheet(lines)) {
         result.format = BreakPointFormat::CueSheet;
         parsed = readCueSheet(lines, fileNameOf(doc.sourcePath));
-        slackMs = 7;
+        slackMs = kCueSlackMs;
     } else if (isLabelFile(lines)) {
         result.format = BreakPointFormat::LabelFile;
         parsed = readLabelFile(lines);
@@ -623,6 +670,10 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
         times.push_back({e.time, e.line, at[i], e.text});
     }
     result.times = std::move(times);
+    result.album = std::move(parsed.album);
+    result.albumArtist = std::move(parsed.albumArtist);
+    result.date = std::move(parsed.date);
+    result.genre = std::move(parsed.genre);
     return result;
 }
 
@@ -642,6 +693,106 @@ int applyImport(Document& doc, const BreakPointImport& imported)
         ++set;
     }
     return set;
+}
+
+namespace {
+
+// The seconds the tracks start on: 0, then each break point's.
+std::vector<int> trackStarts(const Document& doc)
+{
+    std::vector<int> starts{0};
+    const int last = lastListed(doc);
+    for (int s = 1; s <= last; ++s)
+        if (hasBreakAt(doc, s))
+            starts.push_back(s);
+    return starts;
+}
+
+} // namespace
+
+ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumTexts& texts)
+{
+    const int slack = imported.format == BreakPointFormat::CueSheet ? kCueSlackMs : 0;
+    const int last = lastListed(doc);
+    ImportAdded result;
+    // Where each time names a cut the document has, the second carrying it;
+    // -1 for a cut to be made.
+    std::vector<int> carriedBy(imported.times.size(), -1);
+    int adding = 0;
+    // Everything is checked before anything changes.
+    for (size_t i = 0; i < imported.times.size(); ++i) {
+        const ImportedTime& t = imported.times[i];
+        const auto refuse = [&](const std::string& why) {
+            result.refusal = atLine(t.line, secondsText(t.time) + " " + why);
+            return result;
+        };
+        if (t.at.second == 0) {
+            // A file starting its first track at the start says nothing
+            // against a start moved here.
+            const int start = offsetOf(doc, 0);
+            if (t.at.offsetMs == 0 || std::abs(start - t.at.offsetMs) <= slack) {
+                carriedBy[i] = 0;
+                continue;
+            }
+            if (start != 0)
+                return refuse("moves the first track's start, which the recording has at " +
+                              secondsText(start / 1000.0) + " already");
+            continue;
+        }
+        // A cut half a second from a second may be carried by either second.
+        const int ms = t.at.second * 1000 + t.at.offsetMs;
+        for (int s = std::max(t.at.second - 1, 1); s <= std::min(t.at.second + 1, last); ++s)
+            if (hasBreakAt(doc, s) && std::abs(cutPointMs(doc, s) - ms) <= slack)
+                carriedBy[i] = s;
+        if (carriedBy[i] >= 0)
+            continue;
+        if (hasBreakAt(doc, t.at.second))
+            return refuse("falls on second " + std::to_string(t.at.second) + ", whose break point cuts at " +
+                          secondsText(cutPointMs(doc, t.at.second) / 1000.0) + ": a second carries one break point");
+        ++adding;
+    }
+    if (doc.breakCount + adding > kMaxBreaks) {
+        result.refusal = "the recording has " + std::to_string(doc.breakCount) + " break points and the file adds " +
+                         std::to_string(adding) + ": more than " + std::to_string(kMaxBreaks) +
+                         ", more than a recording can have";
+        return result;
+    }
+
+    const std::vector<int> before = trackStarts(doc);
+    std::map<int, TrackText> textAt; // by the second a track starts on
+    for (size_t k = 0; k < before.size(); ++k)
+        if (!texts.track(k).empty())
+            textAt[before[k]] = texts.track(k);
+    for (size_t i = 0; i < imported.times.size(); ++i) {
+        const ImportedTime& t = imported.times[i];
+        const int second = carriedBy[i] >= 0 ? carriedBy[i] : t.at.second;
+        if (!t.text.empty())
+            textAt[second] = t.text;
+        if (carriedBy[i] >= 0)
+            continue;
+        if (t.at.second > 0) {
+            setBreakAt(doc, t.at.second, true);
+            ++result.added;
+        }
+        setOffsetAt(doc, t.at.second, t.at.offsetMs);
+    }
+
+    std::vector<TrackText> tracks;
+    for (const int start : trackStarts(doc)) {
+        const auto found = textAt.find(start);
+        tracks.push_back(found == textAt.end() ? TrackText{} : found->second);
+    }
+    // Texts beyond the tracks there were stay beyond the tracks there are.
+    for (size_t k = before.size(); k < texts.tracks.size(); ++k)
+        tracks.push_back(texts.tracks[k]);
+    while (!tracks.empty() && tracks.back().empty())
+        tracks.pop_back();
+    texts.tracks = std::move(tracks);
+    for (auto [mine, theirs] : {std::pair{&texts.album, &imported.album}, std::pair{&texts.albumArtist, &imported.albumArtist},
+                                std::pair{&texts.date, &imported.date}, std::pair{&texts.genre, &imported.genre}})
+        if (mine->empty())
+            *mine = *theirs;
+    return result;
 }
 
 } // namespace qs

@@ -45,6 +45,13 @@ std::string cueTime(int64_t frame, int64_t rate);
 // texts[k] is track k's (missing entries are empty). A cue sheet cannot
 // number more than 99 tracks: more are refused, with no text at all.
 CueSheetText cueSheetText(const Document& doc, const std::vector<TrackText>& texts = {});
+// The same with the album's texts before FILE, each when it is given:
+//   REM GENRE "..."
+//   REM DATE ...
+//   PERFORMER "..."   (the album artist)
+//   TITLE "..."       (the album)
+// and album.tracks as the tracks' texts.
+CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album);
 
 // The label file of a document whose track table is rebuilt: per track
 // "start<TAB>end<TAB>label\n", seconds with six decimals, label = the track's
@@ -79,12 +86,21 @@ struct BreakPointImport {
     // The text of each track the times make, the first track first: the first
     // track is untitled unless a time lies on second 0.
     std::vector<TrackText> trackTexts() const;
+    // What a cue sheet says of the whole disc: the TITLE and PERFORMER before
+    // its first TRACK, REM DATE and REM GENRE. Empty for the other formats.
+    std::string album;
+    std::string albumArtist;
+    std::string date;
+    std::string genre;
+    // The disc's texts above, with trackTexts() as the tracks'.
+    AlbumTexts albumTexts() const;
 };
 
 // Reads break points from text, its format told by its content:
 //  - a cue sheet, when a line starts with FILE, TRACK or INDEX: the INDEX 01
 //    of each TRACK (mm:ss:ff, minutes of 1 to 4 digits), with its TITLE and
-//    PERFORMER. REM lines are skipped, other commands ignored. With more than
+//    PERFORMER; the disc's TITLE, PERFORMER, REM DATE and REM GENRE. Other
+//    REM lines are skipped, other commands ignored. With more than
 //    one FILE, the tracks of the one naming the recording (doc's file name)
 //    are taken; a lone FILE is taken whatever it names.
 //  - a label file, when the first line that is not blank and does not start
@@ -111,5 +127,25 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc);
 // then each time's break point and offset are set. The track table is not
 // rebuilt. Returns the number of break points set.
 int applyImport(Document& doc, const BreakPointImport& imported);
+
+struct ImportAdded {
+    int added = 0;       // break points set where there were none
+    std::string refusal; // why nothing was added; empty when it was
+    bool ok() const { return refusal.empty(); }
+};
+
+// Adds the imported times to the break points the document has: each time
+// that is no cut there yet becomes a break point with its offset; one on
+// second 0 moves the first track's start. A time that names a cut the
+// document has already (for a cue sheet, within its 1/75 s grid) adds
+// nothing. Refused, with nothing changed: a time on a second whose break
+// point cuts elsewhere, one that moves a first track's start that was moved
+// elsewhere, more than kMaxBreaks break points in all.
+//
+// texts follow their tracks: each track keeps the text of the track that
+// started on the same cut before, unless the file gives the track one of
+// its own; the album's texts the file gives fill those still empty. The
+// track table is not rebuilt.
+ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumTexts& texts);
 
 } // namespace qs

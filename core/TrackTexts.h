@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qs {
@@ -44,5 +45,15 @@ struct AlbumTexts {
     }
     bool operator==(const AlbumTexts&) const = default;
 };
+
+// The titles of a track list as sleeves and shops print it, one track a
+// line, in order: "1. Title 3:45", "01 - Title (3:45)", "A2) Title",
+// "Title 3:45", "Title". Blank lines are skipped. A leading number (up to
+// three digits, maybe after a side letter) goes with the '.', ')', ':' or
+// dash after it; a number followed by blanks alone goes only when every
+// line starts with a number ("99 Luftballons" among unnumbered titles keeps
+// it). A trailing duration (m:ss or h:mm:ss, maybe in brackets, maybe after
+// a dash) goes too. What would leave nothing stays as it is.
+std::vector<std::string> titlesFromTrackList(std::string_view text);
 
 } // namespace qs

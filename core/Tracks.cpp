@@ -52,6 +52,20 @@ void clearTrackGrid(Session& s)
             s.ui.setCell(GridId::StringGrid2, c, r, "");
 }
 
+void redrawBreakPoints(Session& s)
+{
+    const Document& doc = s.doc;
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        const GridRow row = secondRow(doc, second);
+        s.ui.setCell(GridId::StringGrid1, 2, second + 1, row[2]);
+        s.ui.setCell(GridId::StringGrid1, 3, second + 1, row[3]);
+    }
+    s.ui.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
+    rebuildTracks(s);
+    s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(doc, selectedSecond(s)));
+}
+
 void TrackBar2Change(Session& s)
 {
     const int second = selectedSecond(s);

@@ -17,6 +17,10 @@ void ee1Click(Session& s);      // "Break/Unbreak"
 // exactly when there is a break point.
 void rebuildTracks(Session& s);
 void clearTrackGrid(Session& s);
+// After break points and offsets changed all at once (the finder's cuts, an
+// import): every listed second's "Offset" and "B" cells, the break count,
+// the track grid, and the offset slider at the selected second's offset.
+void redrawBreakPoints(Session& s);
 
 void TrackBar2Change(Session& s); // offset slider moved
 void Button5Click(Session& s);    // "Clear Offset"

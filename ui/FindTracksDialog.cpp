@@ -1,7 +1,6 @@
 #include "ui/FindTracksDialog.h"
 
 #include "core/BreakPoints.h"
-#include "core/GridRows.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "core/Tracks.h"
@@ -386,16 +385,7 @@ void FindTracksDialog::ApplyClick()
     applyCuts(doc, cuts_, replace);
     // Every listed second, not only the proposal's: a replace removed other
     // break points and their offsets anywhere in the recording.
-    const int last = lastListed(doc);
-    for (int second = 1; second <= last; ++second) {
-        const GridRow row = secondRow(doc, second);
-        window_.setCell(GridId::StringGrid1, 2, second + 1, row[2]);
-        window_.setCell(GridId::StringGrid1, 3, second + 1, row[3]);
-    }
-    window_.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
-    rebuildTracks(session_);
-    // The offset slider shows the selected second's offset.
-    window_.setSliderPosition(SliderId::TrackBar2, offsetOf(doc, selectedSecond(session_)));
+    redrawBreakPoints(session_);
     markProposal(false);
     Note->setText(QStringLiteral("Applied: %1 break %2.")
                       .arg(doc.breakCount)

@@ -10,6 +10,7 @@
 #include "ui/GridView.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
+#include "ui/TitlesDialog.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -48,7 +49,10 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+R", "Re-load"},
     {"Ctrl+D", "Change Dir..."},
     {"Ctrl+G", "Generate Files"},
+    {"Ctrl+I", "File > Import Break Points: a cue sheet, a label file or a list of times"},
+    {"Ctrl+E", "File > Export Cue Sheet: the break points and titles as a cue sheet or a label file"},
     {"Ctrl+F", "Tracks > Find Tracks..."},
+    {"Ctrl+T", "Tracks > Titles: the tracks' titles and performers, the album's texts"},
     {"Ctrl+Q", "Exit"},
     {"F1", "About Quillstone"},
     {"F2", "View > Waveform: the recording's overview and the cut editor"},
@@ -102,6 +106,7 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     form3_ = std::make_unique<TForm3>(*this, *this);
     form5_ = std::make_unique<TForm5>(*this, *this);
     findTracks_ = std::make_unique<FindTracksDialog>(*this);
+    titles_ = std::make_unique<TitlesDialog>(*this);
     bindHandlers();
 
     FormCreate(session_);
@@ -142,10 +147,15 @@ void TForm1::buildMenus()
     ChangeDirEntry = entry(File1, "ChangeDirEntry", "Change &Dir...", QKeySequence(Qt::CTRL | Qt::Key_D));
     GenerateEntry = entry(File1, "GenerateEntry", "&Generate Files", QKeySequence(Qt::CTRL | Qt::Key_G));
     File1->addSeparator();
+    ImportBreaksEntry =
+        entry(File1, "ImportBreaksEntry", "&Import Break Points...", QKeySequence(Qt::CTRL | Qt::Key_I));
+    ExportCueEntry = entry(File1, "ExportCueEntry", "&Export Cue Sheet...", QKeySequence(Qt::CTRL | Qt::Key_E));
+    File1->addSeparator();
     Exit1 = entry(File1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     Tracks1 = menuBar()->addMenu(QStringLiteral("&Tracks"));
     Tracks1->setObjectName(QStringLiteral("Tracks1"));
     FindTracksEntry = entry(Tracks1, "FindTracksEntry", "&Find Tracks...", QKeySequence(Qt::CTRL | Qt::Key_F));
+    TitlesEntry = entry(Tracks1, "TitlesEntry", "&Titles...", QKeySequence(Qt::CTRL | Qt::Key_T));
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     ShortcutsEntry = entry(Help1, "ShortcutsEntry", "&Keyboard Shortcuts", QKeySequence());
@@ -276,6 +286,9 @@ void TForm1::bindHandlers()
     connect(Open1, &QAction::triggered, this, [this] { guarded([this] { Open1Click(); }); });
     connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
     connect(FindTracksEntry, &QAction::triggered, this, [this] { guarded([this] { FindTracksEntryClick(); }); });
+    connect(ExportCueEntry, &QAction::triggered, this, [this] { guarded([this] { ExportCueClick(); }); });
+    connect(ImportBreaksEntry, &QAction::triggered, this, [this] { guarded([this] { ImportBreaksClick(); }); });
+    connect(TitlesEntry, &QAction::triggered, this, [this] { guarded([this] { TitlesEntryClick(); }); });
     connect(AboutQuillstone1, &QAction::triggered, this, [this] { guarded([this] { AboutQuillstone1Click(); }); });
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
 
@@ -296,7 +309,14 @@ void TForm1::bindHandlers()
         connect(action, &QAction::triggered, button, &QPushButton::click);
         action->setEnabled(button->isEnabled());
         button->installEventFilter(this);
-        mirroredBy_[button] = action;
+        mirroredBy_.emplace(button, action);
+    }
+    // Entries that work on the break points of a loaded recording: on
+    // exactly when "Break" is (not before a load, nor while one runs or
+    // tracks are written).
+    for (QAction* action : {ImportBreaksEntry, ExportCueEntry, TitlesEntry}) {
+        action->setEnabled(Button10->isEnabled());
+        mirroredBy_.emplace(Button10, action);
     }
     connect(ShortcutsEntry, &QAction::triggered, this, [this] { guarded([this] { showShortcuts(); }); });
 
@@ -309,7 +329,8 @@ void TForm1::bindHandlers()
 bool TForm1::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange) {
-        if (auto it = mirroredBy_.find(watched); it != mirroredBy_.end())
+        const auto [first, end] = mirroredBy_.equal_range(watched);
+        for (auto it = first; it != end; ++it)
             it->second->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
         return false;
     }
@@ -407,18 +428,37 @@ void TForm1::guarded(const std::function<void()>& handler)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    closeRequested_ = true;
     // The long loops pump messages: this close arrived inside one. The loop
     // sees closing() and ends early; the window closes once its handler returns.
     if (session_.loading || session_.generating) {
+        closeRequested_ = true;
         e->ignore();
         return;
     }
+    // Asked first, and the close waits for the answer: Cancel leaves the
+    // window as it was. A close arriving while the question is open (a
+    // second click on the close box) is the same close, already asked.
+    if (leaveBox_ != nullptr) {
+        e->ignore();
+        return;
+    }
+    // Not closing while asked: a handler ending meanwhile must not close
+    // the window behind the question's back.
+    closeRequested_ = false;
+    // A question that failed keeps the window: nothing is lost unasked.
+    bool mayLeave = false;
+    guarded([this, &mayLeave] { mayLeave = mayLeaveBreakPoints(); });
+    if (!mayLeave) {
+        e->ignore();
+        return;
+    }
+    closeRequested_ = true;
     guarded([this] { controller_.closeForExit(); });
     Timer1.stop();
     form3_->hide();
     form5_->hide();
     findTracks_->shutDown();
+    titles_->reject();
     // Boxes still open would keep the program running without its window;
     // the handlers waiting on them resume and find the playback closed.
     for (QMessageBox* box : openBoxes_)
@@ -428,11 +468,20 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 void TForm1::Open1Click()
 {
-    // A recording just loaded: the seconds list takes the keyboard, so the
-    // arrows, B and Space work at once.
+    if (session_.loading || session_.generating)
+        return;
+    // Before the open dialog: whatever is chosen, the break points on screen
+    // are saved or let go first, or the Open does not happen at all.
+    if (!mayLeaveBreakPoints())
+        return;
     if (!qs::Open1Click(session_))
         return;
+    albumTexts_ = {};
+    markSaved(breakSnapshot());
     findTracks_->recordingChanged();
+    offerBesideCue();
+    // A recording just loaded: the seconds list takes the keyboard, so the
+    // arrows, B and Space work at once.
     if (StringGrid1->isEnabled())
         StringGrid1->setFocus(Qt::OtherFocusReason);
 }

@@ -8,6 +8,7 @@
 
 #include "core/Session.h"
 #include "core/Surface.h"
+#include "core/TrackTexts.h"
 #include "playback/PlaybackController.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QAction;
 class QKeyEvent;
@@ -33,6 +35,7 @@ class QSlider;
 
 namespace qs {
 class MciChannel;
+struct BreakPointImport;
 }
 
 namespace qs::ui {
@@ -47,6 +50,7 @@ class FindTracksDialog;
 class GridView;
 class TForm3;
 class TForm5;
+class TitlesDialog;
 
 class TForm1 : public QMainWindow, public Surface {
     Q_OBJECT
@@ -60,6 +64,13 @@ public:
     TForm3& form3() { return *form3_; }
     TForm5& form5() { return *form5_; }
     FindTracksDialog& findTracks() { return *findTracks_; }
+    TitlesDialog& titles() { return *titles_; }
+
+    // The titles and performers of the tracks and the album's texts: from an
+    // imported file, a cue sheet beside the recording or Tracks > "Titles...".
+    // They belong to the recording opened; the next opening starts them empty.
+    // Track k's text is tracks[k], whatever break points are set meanwhile.
+    const qs::AlbumTexts& albumTexts() const { return albumTexts_; }
 
     // Where message boxes go instead of a QMessageBox; tests record them here.
     std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
@@ -71,12 +82,37 @@ public:
     // command line is opened this way, exactly as if it had been chosen.
     void queueOpenAnswer(const std::string& path) { openAnswers_.push_back(path); }
 
+    // Break points that travel. Each hook, when set, is asked instead of the
+    // dialog or box; tests answer them.
+    struct ExportAnswer {
+        std::string path;
+        bool labelFilter = false; // the label file's filter was chosen
+    };
+    // The save dialog of File > "Export Cue Sheet...", offering suggested.
+    std::function<std::optional<ExportAnswer>(const std::string& suggested)> exportFileChooser;
+    // The open dialog of File > "Import Break Points...".
+    std::function<std::optional<std::string>()> importFileChooser;
+    enum class ImportChoice { Replace, Add, Cancel };
+    // Asked before importing over break points already set.
+    std::function<ImportChoice(const std::string& text)> askImport;
+    enum class SaveChoice { Save, Discard, Cancel };
+    // Asked before the window closes or another recording is opened while
+    // the break points (or the texts) differ from those last exported,
+    // imported or loaded from beside the recording.
+    std::function<SaveChoice(const std::string& text)> askSave;
+
     // Component handlers of this window.
     void Open1Click();
     void Exit1Click();
     void AboutQuillstone1Click();
     void Button9Click(); // "Change Dir"
     void FindTracksEntryClick();
+    void ExportCueClick();     // File > "Export Cue Sheet..."
+    void ImportBreaksClick();  // File > "Import Break Points..."
+    void TitlesEntryClick();   // Tracks > "Titles..."
+    // Closes as the close box does but asks nothing about break points not
+    // saved: a stop signal cannot wait for an answer.
+    void closeUnasked();
 
     // While the track finder's pass reads the recording (on): Open, Re-load
     // and Generate Files stay off. What a handler sets for them meanwhile
@@ -128,6 +164,9 @@ public:
     QAction* AboutQuillstone1;
     QAction* ee1;
     QAction* FindTracksEntry;
+    QAction* ExportCueEntry;
+    QAction* ImportBreaksEntry;
+    QAction* TitlesEntry;
     QMenu* File1;
     QMenu* Tracks1;
     QMenu* Help1;
@@ -150,6 +189,7 @@ protected:
 
 private:
     friend class FindTracksDialog; // its handlers run guarded too
+    friend class TitlesDialog;
 
     void buildControls();
     void buildMenus();
@@ -165,6 +205,32 @@ private:
     GridView* grid(GridId) const;
     QSlider* slider(SliderId) const;
 
+    // Break point files (TForm1Files.cpp). The break points as (second,
+    // offset) pairs, second 0's start left out: what a cue sheet carries.
+    using BreakSnapshot = std::vector<std::pair<int, int>>;
+    BreakSnapshot breakSnapshot() const;
+    static BreakSnapshot snapshotOf(const BreakPointImport& imported);
+    // "Name.cue" beside the recording.
+    std::string besideCuePath() const;
+    // True when the recording may be left: its break points are as last
+    // saved, or are saved now, or the user lets them go. False when the
+    // user cancels or the save failed (its box shown).
+    bool mayLeaveBreakPoints();
+    // Writes the break points and texts as a cue sheet (or label file) at
+    // path; a failure is shown in a box titled title. True when written.
+    bool writeBreakPoints(const std::string& path, bool labels, const char* title);
+    // Reads path and its break points against the recording; a refusal is
+    // shown in a box titled title.
+    std::optional<BreakPointImport> readBreakPoints(const std::string& path, const char* title);
+    // A recording was just opened: a Name.cue beside it is offered once.
+    void offerBesideCue();
+    // What the recording has now counts as saved; breaks as given.
+    void markSaved(BreakSnapshot breaks);
+    std::optional<ExportAnswer> chooseExportFile(const std::string& suggested);
+    std::optional<std::string> chooseImportFile();
+    ImportChoice chooseImport(const std::string& text);
+    SaveChoice chooseSave(const std::string& text);
+
     Session session_;
     PlaybackController controller_;
     std::unique_ptr<TForm3> form3_;
@@ -172,6 +238,14 @@ private:
     // Declared after the session and the controls: it is torn down (its
     // worker stopped) before them.
     std::unique_ptr<FindTracksDialog> findTracks_;
+    std::unique_ptr<TitlesDialog> titles_;
+    AlbumTexts albumTexts_;
+    // The break points and texts as last exported, imported or loaded from
+    // beside the recording; as opened (none) when none of that happened.
+    BreakSnapshot savedBreaks_;
+    AlbumTexts savedTexts_;
+    bool leaveUnasked_ = false;
+    QMessageBox* leaveBox_ = nullptr; // the save question while it is open
     // The held controls' states to restore; empty when not held.
     std::map<ControlId, bool> held_;
     std::deque<std::string> openAnswers_;
@@ -180,7 +254,8 @@ private:
     int handlerDepth_ = 0;
     bool closeRequested_ = false;
     std::vector<QMessageBox*> openBoxes_;
-    std::map<QObject*, QAction*> mirroredBy_;
+    // The menu entries that follow a button's state, by the button.
+    std::multimap<QObject*, QAction*> mirroredBy_;
 };
 
 } // namespace qs::ui

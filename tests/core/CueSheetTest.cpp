@@ -190,6 +190,46 @@ TEST_F(CueAndLabelFiles, CueSheetTitlesAreQuotedSafely)
     EXPECT_TRUE(cueSheetText(*cd).text.starts_with("FILE \"a 'live' set.wav\" WAVE\n"));
 }
 
+TEST_F(CueAndLabelFiles, CueSheetCarriesTheAlbumTextsBothWays)
+{
+    setCuts(*cd, {{5, 0}, {9, 0}});
+    AlbumTexts album;
+    album.album = "Live \"at\" Home";
+    album.albumArtist = "The Band";
+    album.date = "1971-03-05";
+    album.genre = "Hard Rock";
+    album.tracks = {{"One", "A"}, {}, {"Three", ""}};
+    const CueSheetText cue = cueSheetText(*cd, album);
+    EXPECT_EQ(cue.text, "REM GENRE \"Hard Rock\"\n"
+                        "REM DATE 1971-03-05\n"
+                        "PERFORMER \"The Band\"\n"
+                        "TITLE \"Live 'at' Home\"\n"
+                        "FILE \"cd.wav\" WAVE\n"
+                        "  TRACK 01 AUDIO\n"
+                        "    TITLE \"One\"\n"
+                        "    PERFORMER \"A\"\n"
+                        "    INDEX 01 00:00:00\n"
+                        "  TRACK 02 AUDIO\n"
+                        "    INDEX 01 00:05:00\n"
+                        "  TRACK 03 AUDIO\n"
+                        "    TITLE \"Three\"\n"
+                        "    INDEX 01 00:09:00\n");
+    AlbumTexts back = album;
+    back.album = "Live 'at' Home";
+    EXPECT_EQ(importBreakPoints(cue.text, *cd).albumTexts(), back);
+
+    // As rippers write them: unquoted, other remarks beside; other formats
+    // have no album.
+    const BreakPointImport ripped = importBreakPoints(
+        "REM GENRE Rock\nREM DATE 1977\nREM COMMENT \"ExactAudioCopy\"\nPERFORMER Disc\nTITLE \"Album\"\n"
+        "FILE \"cd.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n",
+        *cd);
+    AlbumTexts expected{"Album", "Disc", "1977", "Rock", {{"One", ""}}};
+    EXPECT_EQ(ripped.albumTexts(), expected);
+    expected = {"", "", "", "", {{}, {"Two", ""}}};
+    EXPECT_EQ(importBreakPoints("0.000000\t5.000000\t\n5.000000\t9.000000\tTwo\n", *cd).albumTexts(), expected);
+}
+
 TEST_F(CueAndLabelFiles, CueSheetNumbersAtMost99Tracks)
 {
     std::vector<Cut> cuts;
@@ -447,6 +487,13 @@ TEST_F(CueAndLabelFiles, AtMost9998BreakPoints)
     EXPECT_EQ(applyImport(*doc, full), 9998);
     text += "9999.25\n";
     EXPECT_EQ(importBreakPoints(text, *doc).error, "line 10000: more than 9998 break points, more than a recording can have");
+    // Added to the break points there are: refused the same, nothing changed.
+    AlbumTexts texts;
+    const ImportAdded added = addImport(*doc, importBreakPoints("9999.25\n", *doc), texts);
+    EXPECT_EQ(added.refusal, "the recording has 9998 break points and the file adds 1: more than 9998, more than a "
+                             "recording can have");
+    EXPECT_EQ(doc->breakCount, 9998);
+    EXPECT_EQ(offsetOf(*doc, 9999), 0);
 }
 
 TEST_F(CueAndLabelFiles, ImportReplacesEveryBreakPointAndTheStart)
@@ -462,6 +509,60 @@ TEST_F(CueAndLabelFiles, ImportReplacesEveryBreakPointAndTheStart)
     EXPECT_EQ(offsetOf(*hour, 7), 44);
     EXPECT_EQ(hour->breakCount, 2);
     EXPECT_EQ(hour->trackCount, 3);
+}
+
+// Added to the break points there are: 0 (start), 5, 12 (+500) and 50
+// (-20), titled Zero, Five, Twelve, Fifty.
+TEST_F(CueAndLabelFiles, AddKeepsTheBreakPointsThereAreAndTheirTitles)
+{
+    const std::string cue = "PERFORMER \"Theirs\"\nTITLE \"Record\"\nFILE \"side.wav\" WAVE\n"
+                            "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                            "  TRACK 02 AUDIO\n    TITLE \"Fifty again\"\n    INDEX 01 00:49:74\n"
+                            "  TRACK 03 AUDIO\n    TITLE \"Ninety\"\n    INDEX 01 01:30:00\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int startBefore;
+        std::vector<Cut> cuts; // after; as before when refused
+        std::vector<std::string> titles;
+        int added;
+        const char* refusal;
+    } cases[] = {
+        {"new times between, the start's own says nothing", "0\n20 Twenty\n70.5\n", 0,
+         {{5, 0}, {12, 500}, {20, 0}, {50, -20}, {71, -500}}, {"Zero", "Five", "Twelve", "Twenty", "Fifty"}, 2, ""},
+        {"a time naming a cut there is adds nothing", "49.98 Fifty again\n100\n", 0,
+         {{5, 0}, {12, 500}, {50, -20}, {100, 0}}, {"Zero", "Five", "Twelve", "Fifty again"}, 1, ""},
+        {"the same cut carried by the second before", "12.5\n", 0, {{5, 0}, {12, 500}, {50, -20}},
+         {"Zero", "Five", "Twelve", "Fifty"}, 0, ""},
+        {"a cue sheet's cut within its grid is the same cut", cue, 0, {{5, 0}, {12, 500}, {50, -20}, {90, 0}},
+         {"Zero", "Five", "Twelve", "Fifty again", "Ninety"}, 1, ""},
+        {"a time list's is not", "49.987\n", 0, {{5, 0}, {12, 500}, {50, -20}}, {"Zero", "Five", "Twelve", "Fifty"}, 0,
+         "line 1: 49.987 s falls on second 50, whose break point cuts at 49.980 s: a second carries one break point"},
+        {"the start moved", "0.3\n", 0, {{0, 300}, {5, 0}, {12, 500}, {50, -20}}, {"Zero", "Five", "Twelve", "Fifty"}, 0,
+         ""},
+        {"the start moved elsewhere already", "0.3\n20\n", 200, {{0, 200}, {5, 0}, {12, 500}, {50, -20}},
+         {"Zero", "Five", "Twelve", "Fifty"}, 0,
+         "line 1: 0.300 s moves the first track's start, which the recording has at 0.200 s already"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCuts(*hour, {{0, c.startBefore}, {5, 0}, {12, 500}, {50, -20}});
+        AlbumTexts texts{"", "Mine", "", "", {{"Zero", ""}, {"Five", ""}, {"Twelve", ""}, {"Fifty", ""}}};
+        const BreakPointImport imported = importBreakPoints(c.text, *hour);
+        ASSERT_TRUE(imported.ok()) << imported.error;
+        const ImportAdded added = addImport(*hour, imported, texts);
+        rebuildTrackTable(*hour);
+        EXPECT_EQ(added.refusal, c.refusal);
+        EXPECT_EQ(added.added, c.added);
+        EXPECT_EQ(cutsOf(*hour), c.cuts);
+        std::vector<std::string> titles;
+        for (const TrackText& t : texts.tracks)
+            titles.push_back(t.title);
+        EXPECT_EQ(titles, c.titles);
+        // The file's album fills what is empty, never what is there.
+        EXPECT_EQ(texts.albumArtist, "Mine");
+        EXPECT_EQ(texts.album, c.text == cue ? "Record" : "");
+    }
 }
 
 } // namespace

@@ -80,6 +80,16 @@ public:
             answers.pop_front();
             return a;
         };
+        // The question before break points not saved are left: recorded,
+        // answered from the queue, "Discard" when none is left.
+        window->askSave = [this](const std::string& text) {
+            saveQuestions.push_back(text);
+            if (saveAnswers.empty())
+                return ui::TForm1::SaveChoice::Discard;
+            const ui::TForm1::SaveChoice answer = saveAnswers.front();
+            saveAnswers.pop_front();
+            return answer;
+        };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -140,6 +150,8 @@ public:
     // Answers for the window's questions, in order; none left answers "Yes".
     std::deque<bool> questionAnswers;
     std::vector<std::string> questions;
+    std::deque<ui::TForm1::SaveChoice> saveAnswers;
+    std::vector<std::string> saveQuestions;
     int chooserCalls = 0;
 };
 

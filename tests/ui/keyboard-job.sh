@@ -12,19 +12,8 @@ set -euo pipefail
 app="${1:?usage: keyboard-job.sh QUILLSTONE QUILLSTONE_CLI [SCREENSHOT]}"
 cli="${2:?usage: keyboard-job.sh QUILLSTONE QUILLSTONE_CLI [SCREENSHOT]}"
 shot="${3:-}"
-for tool in Xvfb xdotool sox; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/quillstone-keys.XXXXXX")"
-app_pid=""
-xvfb_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+job_name=keys
+. "$(dirname "$0")/x-session.sh"
 
 # 4 s of tone, 2 s of silence, 3 s of tone: seconds 0 to 8.
 mkdir -p "$work/job" "$work/cli"
@@ -33,47 +22,17 @@ sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$work/gap.wav" trim 0 2
 sox -D -R -V1 "$work/tone.wav" "$work/gap.wav" "$work/tone.wav" "$work/job/side a.wav" trim 0 9
 recording="$work/job/side a.wav"
 
-# A free display number.
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-# Waits until a window whose name matches $1 exists; prints its id.
-wait_window() {
-  for _ in $(seq 300); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window named '$1' appeared" >&2
-  return 1
-}
-key() { xdotool key --delay 60 "$@"; sleep 0.3; }
-# Without a window manager nothing hands out the keyboard: give it to a window.
-focus() { xdotool windowfocus --sync "$1"; sleep 0.3; }
-
 HOME="$work" QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 main="$(wait_window '^Quillstone$')"
 sleep 0.5
-focus "$main"
 
-key ctrl+o
-dialog="$(wait_window '^Open$')"
+dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
 focus "$dialog"
 xdotool type --delay 20 "$recording"
 key Return
 # Loaded: the seconds list has the keyboard.
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
+wait_gone '^Open$'
 sleep 1
 focus "$main"
 key Down Down Down
