@@ -11,6 +11,9 @@
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
 #include "ui/TitlesDialog.h"
+#include "ui/TrackFilesDialog.h"
+#include "core/CutPlan.h"
+#include "export/SndfileFlacEncoder.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -107,6 +110,13 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     form5_ = std::make_unique<TForm5>(*this, *this);
     findTracks_ = std::make_unique<FindTracksDialog>(*this);
     titles_ = std::make_unique<TitlesDialog>(*this);
+    trackFiles_ = std::make_unique<TrackFilesDialog>([this](const GenerationOptions& o) {
+        if (session_.doc.sourcePath.empty() || session_.doc.trackCount <= 0)
+            return std::vector<std::string>{};
+        GenerationOptions withTexts = o;
+        withTexts.texts = albumTexts_;
+        return trackNames(makeCutPlan(session_.doc), withTexts);
+    });
     bindHandlers();
 
     FormCreate(session_);
@@ -156,6 +166,7 @@ void TForm1::buildMenus()
     Tracks1->setObjectName(QStringLiteral("Tracks1"));
     FindTracksEntry = entry(Tracks1, "FindTracksEntry", "&Find Tracks...", QKeySequence(Qt::CTRL | Qt::Key_F));
     TitlesEntry = entry(Tracks1, "TitlesEntry", "&Titles...", QKeySequence(Qt::CTRL | Qt::Key_T));
+    TrackFilesEntry = entry(Tracks1, "TrackFilesEntry", "Trac&k Files...", QKeySequence());
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     ShortcutsEntry = entry(Help1, "ShortcutsEntry", "&Keyboard Shortcuts", QKeySequence());
@@ -269,7 +280,7 @@ void TForm1::bindHandlers()
     Session& s = session_;
     bind(Button1, [this] { controller_.Button1Click(); });
     bind(Button2, [this] { controller_.Button2Click(); });
-    bind(Button3, [&s] { Button3Click(s); });
+    bind(Button3, [this, &s] { Button3Click(s, generationOptions()); });
     // The file may have changed since the finder read it: its reading goes
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
@@ -289,6 +300,8 @@ void TForm1::bindHandlers()
     connect(ExportCueEntry, &QAction::triggered, this, [this] { guarded([this] { ExportCueClick(); }); });
     connect(ImportBreaksEntry, &QAction::triggered, this, [this] { guarded([this] { ImportBreaksClick(); }); });
     connect(TitlesEntry, &QAction::triggered, this, [this] { guarded([this] { TitlesEntryClick(); }); });
+    connect(TrackFilesEntry, &QAction::triggered, this, [this] { guarded([this] { TrackFilesEntryClick(); }); });
+    connect(trackFiles_.get(), &QDialog::accepted, this, [this] { trackFileOptions_ = trackFiles_->options(); });
     connect(AboutQuillstone1, &QAction::triggered, this, [this] { guarded([this] { AboutQuillstone1Click(); }); });
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
 
@@ -493,6 +506,23 @@ void TForm1::AboutQuillstone1Click()
     form5_->show();
     form5_->raise();
     form5_->activateWindow();
+}
+
+GenerationOptions TForm1::generationOptions() const
+{
+    GenerationOptions o = trackFileOptions_;
+    o.texts = albumTexts_;
+    o.flacEncoder = [] { return makeSndfileFlacEncoder(); };
+    return o;
+}
+
+void TForm1::TrackFilesEntryClick()
+{
+    trackFiles_->setOptions(trackFileOptions_);
+    trackFiles_->show(); // modal; the choice lands when it is accepted
+    showOverMainWindow(*trackFiles_, *this);
+    trackFiles_->raise();
+    trackFiles_->activateWindow();
 }
 
 void TForm1::FindTracksEntryClick()

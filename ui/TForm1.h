@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "core/Surface.h"
 #include "core/TrackTexts.h"
+#include "export/Generation.h"
 #include "playback/PlaybackController.h"
 
 #include <QMainWindow>
@@ -51,6 +52,7 @@ class GridView;
 class TForm3;
 class TForm5;
 class TitlesDialog;
+class TrackFilesDialog;
 
 class TForm1 : public QMainWindow, public Surface {
     Q_OBJECT
@@ -65,12 +67,17 @@ public:
     TForm5& form5() { return *form5_; }
     FindTracksDialog& findTracks() { return *findTracks_; }
     TitlesDialog& titles() { return *titles_; }
+    TrackFilesDialog& trackFiles() { return *trackFiles_; }
 
     // The titles and performers of the tracks and the album's texts: from an
     // imported file, a cue sheet beside the recording or Tracks > "Titles...".
     // They belong to the recording opened; the next opening starts them empty.
     // Track k's text is tracks[k], whatever break points are set meanwhile.
     const qs::AlbumTexts& albumTexts() const { return albumTexts_; }
+    // What "Generate Files" writes: the choice of Tracks > "Track Files..."
+    // (WAV with the fixed names until one is made) with the texts above as
+    // tags and for the names, and the FLAC encoder.
+    qs::GenerationOptions generationOptions() const;
 
     // Where message boxes go instead of a QMessageBox; tests record them here.
     std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
@@ -110,6 +117,7 @@ public:
     void ExportCueClick();     // File > "Export Cue Sheet..."
     void ImportBreaksClick();  // File > "Import Break Points..."
     void TitlesEntryClick();   // Tracks > "Titles..."
+    void TrackFilesEntryClick(); // Tracks > "Track Files..."
     // Closes as the close box does but asks nothing about break points not
     // saved: a stop signal cannot wait for an answer.
     void closeUnasked();
@@ -164,6 +172,7 @@ public:
     QAction* AboutQuillstone1;
     QAction* ee1;
     QAction* FindTracksEntry;
+    QAction* TrackFilesEntry;
     QAction* ExportCueEntry;
     QAction* ImportBreaksEntry;
     QAction* TitlesEntry;
@@ -239,6 +248,8 @@ private:
     // worker stopped) before them.
     std::unique_ptr<FindTracksDialog> findTracks_;
     std::unique_ptr<TitlesDialog> titles_;
+    std::unique_ptr<TrackFilesDialog> trackFiles_;
+    GenerationOptions trackFileOptions_; // format, level, pattern; no texts
     AlbumTexts albumTexts_;
     // The break points and texts as last exported, imported or loaded from
     // beside the recording; as opened (none) when none of that happened.

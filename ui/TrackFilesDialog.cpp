@@ -27,6 +27,7 @@ TrackFilesDialog::TrackFilesDialog(std::function<std::vector<std::string>(const 
 {
     setObjectName(QStringLiteral("TrackFiles"));
     setWindowTitle(QStringLiteral("Track Files"));
+    setWindowModality(Qt::ApplicationModal);
     setFont(windowFont());
 
     Format = new QComboBox;

@@ -8,6 +8,11 @@
 #include "core/BreakPointFiles.h"
 #include "core/BreakPoints.h"
 #include "ui/TitlesDialog.h"
+#include "ui/TrackFilesDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QClipboard>
@@ -555,6 +560,45 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     window->close();
     EXPECT_EQ(saveQuestions.size(), 1u);
     EXPECT_TRUE(window->isVisible());
+}
+
+// Tracks > "Track Files...": FLAC, named from the titles by a pattern, the
+// preview showing the names and a pattern with a fault refused; "Generate
+// Files" then writes them, tagged, under those names.
+TEST_F(BreakPointFilesTest, TrackFilesChosenInTheWindowAreNamedTaggedFlac)
+{
+    openWithBreakAt5();
+    importAnswer = Import::Replace;
+    importFrom(write("titles.cue", "TITLE \"Side A\"\nFILE \"side A.wav\" WAVE\n"
+                                   "  TRACK 01 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:00:00\n"
+                                   "  TRACK 02 AUDIO\n    TITLE \"Song: Two\"\n    INDEX 01 00:05:00\n"));
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Intro", "Song: Two"}));
+
+    ui::TrackFilesDialog& d = window->trackFiles();
+    window->TrackFilesEntry->trigger();
+    ASSERT_TRUE(d.isVisible());
+    EXPECT_EQ(d.Preview->text().toStdString(), "Track000.wav\nTrack010.wav");
+    d.Format->setCurrentIndex(1);
+    d.Names->setEditText("%n - %x");
+    EXPECT_FALSE(d.OkButton->isEnabled());
+    EXPECT_NE(d.Preview->text().toStdString().find("%x is not a field"), std::string::npos);
+    d.Names->setEditText("%n - %t");
+    EXPECT_EQ(d.Preview->text().toStdString(), "01 - Intro.flac\n02 - Song: Two.flac");
+    d.Portable->setChecked(true);
+    EXPECT_EQ(d.Preview->text().toStdString(), "01 - Intro.flac\n02 - Song_ Two.flac");
+    QTest::mouseClick(d.OkButton, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_EQ(label(LabelId::Label11), "Done");
+    for (const char* name : {"01 - Intro.flac", "02 - Song_ Two.flac"}) {
+        const std::string bytes = contents(dir / name);
+        EXPECT_EQ(bytes.substr(0, 4), "fLaC") << name;
+        EXPECT_NE(bytes.find("ALBUM=Side A"), std::string::npos) << name;
+    }
+    EXPECT_NE(contents(dir / "02 - Song_ Two.flac").find("TITLE=Song: Two"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Track000.wav"));
 }
 
 } // namespace

@@ -284,8 +284,9 @@ TEST_F(FindTracksTest, TheRecordingIsReadOncePerLoad)
         }
         find();
         ASSERT_EQ(listed().size(), s.rows);
-        if (s.first)
+        if (s.first) {
             EXPECT_EQ(listed()[0][0], s.first);
+        }
         EXPECT_TRUE(note().starts_with(s.noteStart)) << note();
         EXPECT_EQ(runner().passes(), 1);
     }
