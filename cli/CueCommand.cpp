@@ -58,13 +58,13 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const auto doc = makeDocument();
     if (!openFile(*doc, file, kZeroLevelDefault, err, false))
         return kExitFailed;
-    std::vector<TrackText> texts;
+    AlbumTexts texts;
     if (importPath) {
         const auto imported = readImport(*doc, *importPath, err);
         if (!imported)
             return kExitFailed;
         applyImport(*doc, *imported);
-        texts = imported->trackTexts();
+        texts = imported->albumTexts();
     }
     if (find) {
         const auto cuts = proposeCuts(*doc, findOptions, err);
@@ -82,7 +82,7 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
     rebuildTrackTable(*doc);
 
     if (labels) {
-        out << labelFileText(*doc, texts);
+        out << labelFileText(*doc, texts.tracks);
         return kExitOk;
     }
     const CueSheetText cue = cueSheetText(*doc, texts);

@@ -135,13 +135,13 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
             folder += '/';
     }
 
-    std::vector<TrackText> importedTexts;
+    AlbumTexts importedTexts;
     if (args.importPath) {
         const auto imported = readImport(*doc, *args.importPath, err);
         if (!imported)
             return kExitFailed;
         applyImport(*doc, *imported);
-        importedTexts = imported->trackTexts();
+        importedTexts = imported->albumTexts();
     }
     if (args.find) {
         const auto cuts = proposeCuts(*doc, args.findOptions, err);

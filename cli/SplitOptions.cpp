@@ -80,10 +80,14 @@ std::optional<std::string> trackFileOptionsConflict(const TrackFileOptions& opti
     return std::nullopt;
 }
 
-std::optional<std::string> applyTitles(TrackFileOptions& options, std::vector<TrackText> imported, int trackCount)
+std::optional<std::string> applyTitles(TrackFileOptions& options, AlbumTexts imported, int trackCount)
 {
     AlbumTexts& texts = options.generation.texts;
-    texts.tracks = std::move(imported);
+    // The command line's album texts win over the imported file's.
+    for (auto field : {&AlbumTexts::album, &AlbumTexts::albumArtist, &AlbumTexts::date, &AlbumTexts::genre})
+        if ((texts.*field).empty())
+            texts.*field = std::move(imported.*field);
+    texts.tracks = std::move(imported.tracks);
     for (const auto& [n, title] : options.titles) {
         if (n > trackCount)
             return "--title " + std::to_string(n) + ": the split makes " + std::to_string(trackCount) +

@@ -31,9 +31,9 @@ std::optional<std::string> takeTrackFileOption(const std::vector<std::string>& i
 // The complaint about options that do not go together, after all are read.
 std::optional<std::string> trackFileOptionsConflict(const TrackFileOptions& options);
 
-// The texts the tracks get: the imported titles and performers (may be
-// empty), the album's from the options, and each --title over its track's.
+// The texts the tracks get: the imported file's (may be empty), the album's
+// from the options over the file's, and each --title over its track's.
 // The usage complaint when a --title numbers a track the split does not make.
-std::optional<std::string> applyTitles(TrackFileOptions& options, std::vector<TrackText> imported, int trackCount);
+std::optional<std::string> applyTitles(TrackFileOptions& options, AlbumTexts imported, int trackCount);
 
 } // namespace qs::cli

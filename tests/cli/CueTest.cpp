@@ -129,13 +129,15 @@ TEST_F(Cue, LabelsPrintsTheLabelFile)
 
 TEST_F(Cue, ImportCarriesTitlesAndPerformersThrough)
 {
-    writeText(dir / "titled.cue", "REM from a burner\r\nPERFORMER \"Disc\"\r\nFILE \"rec.wav\" WAVE\r\n"
+    writeText(dir / "titled.cue", "REM from a burner\r\nREM DATE 1999\r\nPERFORMER \"Disc\"\r\nFILE \"rec.wav\" WAVE\r\n"
                                   "  TRACK 01 AUDIO\r\n    TITLE \"Tone\"\r\n    PERFORMER \"Sine\"\r\n"
                                   "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"Noise \"white\"\"\r\n"
                                   "    INDEX 01 00:07:20\r\n");
     const Outcome cue = run({"cue", file, "--import", path("titled.cue")});
     EXPECT_EQ(cue.status, 0) << cue.err;
-    EXPECT_EQ(cue.out, "FILE \"rec.wav\" WAVE\n"
+    EXPECT_EQ(cue.out, "REM DATE 1999\n"
+                       "PERFORMER \"Disc\"\n"
+                       "FILE \"rec.wav\" WAVE\n"
                        "  TRACK 01 AUDIO\n"
                        "    TITLE \"Tone\"\n"
                        "    PERFORMER \"Sine\"\n"
