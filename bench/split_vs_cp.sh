@@ -126,18 +126,30 @@ for hours in 1 3; do
 done
 
 # Cold cache: the scan of the one-hour recording against reading only the
-# pages its probes read.
+# pages it reads. Which pages those are depends on the audio (a quiet second
+# is judged by a window of probes over five pages): a warm scan under strace
+# lists them, when strace is installed; else the floor is one page a second.
 src="$work/hours1.wav"
 if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
   cold() { sync; echo 3 > /proc/sys/vm/drop_caches; /usr/bin/time -f '%e' -o "$work/t" "$@" >/dev/null; cat "$work/t"; }
+  pages=()
+  if command -v strace >/dev/null; then
+    strace -f -qq -e trace=pread64,preadv2 -o "$work/reads" "$cli" scan "$src" >/dev/null
+    # preadv2(fd, [...], 1, OFFSET, flags) = n and pread64(fd, ..., n, OFFSET) = n
+    # on the recording's descriptor, the first file the scan opens after the libraries.
+    sed -nE 's/.*preadv2\([0-9]+, .*\], 1, ([0-9]+), .*\) = [1-9][0-9]*$/\1/p; s/.*pread64\([0-9]+, .*, [0-9]+, ([0-9]+)\) = [1-9][0-9]*$/\1/p' \
+      "$work/reads" | awk '{ print int($1 / 4096) * 4096 }' | sort -un > "$work/pages"
+    pages=("$work/pages")
+    echo "the scan reads $(wc -l < "$work/pages") distinct pages of $(($(stat -c %s "$src") / 4096))"
+  fi
   scans=""; floors=""
   for _ in $(seq "$runs"); do
     scans+="$(cold "$cli" scan "$src") "
-    floors+="$(cold "$probe_floor" "$src") "
+    floors+="$(cold "$probe_floor" "$src" "${pages[@]}") "
   done
   s=$(tr ' ' '\n' <<<"$scans" | grep . | median)
   f=$(tr ' ' '\n' <<<"$floors" | grep . | median)
-  awk -v s="$s" -v f="$f" 'BEGIN { printf "cold scan of one hour: %.2f s; the probed pages alone: %.2f s (x %.2f)\n", s, f, s / f }'
+  awk -v s="$s" -v f="$f" 'BEGIN { printf "cold scan of one hour: %.2f s; its pages alone: %.2f s (x %.2f)\n", s, f, s / f }'
 else
   echo "cold scan: skipped (dropping the page cache needs root)"
 fi

@@ -90,8 +90,11 @@ std::string safeStem(std::string stem, int k, bool portable)
         stem.front() = '_';
     if (portable) {
         const std::size_t dot = stem.find('.');
-        if (isDeviceName(std::string_view(stem).substr(0, dot)))
-            stem.insert(dot == std::string::npos ? stem.size() : dot, "_");
+        if (isDeviceName(std::string_view(stem).substr(0, dot))) {
+            // Built anew rather than insert()ed: GCC 12 at -O3 warns wrongly about insert.
+            const std::size_t at = dot == std::string::npos ? stem.size() : dot;
+            stem = stem.substr(0, at) + '_' + stem.substr(at);
+        }
     }
     return stem;
 }
