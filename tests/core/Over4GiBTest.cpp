@@ -286,12 +286,7 @@ void expectOpenedWithoutComplaint(Desk& d)
 // The RF64 header of a track too long for RIFF, byte for byte.
 TEST(Rf64TrackHeader, HoldsTheSizesInDs64)
 {
-    WaveInfo cd;
-    cd.formatTag = cd.subFormatTag = 1;
-    cd.channels = 2;
-    cd.samplesPerSec = 44100;
-    cd.blockAlign = 4;
-    cd.bitsPerSample = 16;
+    const WaveInfo cd = cdWaveInfo();
     const int64_t bytes = 5 * (int64_t{1} << 30); // 5 GiB, 0x1_4000_0000
     Bytes expected;
     expected.id("RF64").u32(0xFFFFFFFF).id("WAVE")

@@ -114,12 +114,7 @@ TEST(BytePosition, CountsWholeSourceFramesMovedByTheSecondsOffset)
 
 TEST(TrackHeader, IsTheFixedCdHeaderForCdAudio)
 {
-    WaveInfo cd;
-    cd.formatTag = cd.subFormatTag = 1;
-    cd.channels = 2;
-    cd.samplesPerSec = 44100;
-    cd.blockAlign = 4;
-    cd.bitsPerSample = 16;
+    const WaveInfo cd = cdWaveInfo();
     const std::array<uint8_t, 58> expected = {
         'R', 'I', 'F', 'F', 0x72, 0x2A, 0x0D, 0x01, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
         18, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,

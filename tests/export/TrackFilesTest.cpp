@@ -427,12 +427,7 @@ TEST(WavTags, InfoChunkBytes)
 // riffSize takes them in.
 TEST(WavTags, CountTowardTheRiffSize)
 {
-    WaveInfo cd;
-    cd.formatTag = cd.subFormatTag = 1;
-    cd.channels = 2;
-    cd.samplesPerSec = 44100;
-    cd.blockAlign = 4;
-    cd.bitsPerSample = 16;
+    const WaveInfo cd = cdWaveInfo();
     EXPECT_EQ(trackHeaderSize(kMaxTrackBytes - 100, 100), kTrackHeaderSize);
     EXPECT_EQ(trackHeaderSize(kMaxTrackBytes - 100, 101), kRf64TrackHeaderSize);
     const std::vector<uint8_t> riff = trackFileHeader(cd, 1000, 60);

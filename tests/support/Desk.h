@@ -56,6 +56,18 @@ public:
 std::string writeWav(const TempDir& dir, const std::string& name, const WavBuilder& wav);
 inline WavFormat pcmFormat(int channels, int rate, int bits) { return {1, channels, rate, bits, false}; }
 
+// The format a header walk finds in a CD-format file: 16-bit stereo PCM at 44.1 kHz.
+inline WaveInfo cdWaveInfo()
+{
+    WaveInfo cd;
+    cd.formatTag = cd.subFormatTag = 1;
+    cd.channels = 2;
+    cd.samplesPerSec = 44100;
+    cd.blockAlign = 4;
+    cd.bitsPerSample = 16;
+    return cd;
+}
+
 // The break list, track table and counts agree with the break marks of the
 // listed seconds: trackCount = breakCount + 1 = break list entries - 1.
 void expectTracksConsistent(const Document& doc);
