@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qs::ui {
@@ -75,6 +76,9 @@ TForm1::BreakSnapshot TForm1::breakSnapshot() const
     BreakSnapshot snapshot;
     const Document& doc = session_.doc;
     const int last = lastListed(doc);
+    // Second 0 holds no break point, but its offset moves the first track's start.
+    if (last >= 0 && offsetOf(doc, 0) != 0)
+        snapshot.emplace_back(0, offsetOf(doc, 0));
     for (int second = 1; second <= last; ++second)
         if (hasBreakAt(doc, second))
             snapshot.emplace_back(second, offsetOf(doc, second));
@@ -85,7 +89,7 @@ TForm1::BreakSnapshot TForm1::snapshotOf(const BreakPointImport& imported)
 {
     BreakSnapshot snapshot;
     for (const ImportedTime& t : imported.times)
-        if (t.at.second > 0)
+        if (t.at.second > 0 || t.at.offsetMs != 0)
             snapshot.emplace_back(t.at.second, t.at.offsetMs);
     return snapshot;
 }
@@ -207,10 +211,13 @@ void TForm1::ImportBreaksClick()
     Document& doc = session_.doc;
     ImportChoice choice = ImportChoice::Replace;
     if (doc.breakCount > 0) {
-        const BreakSnapshot theirs = snapshotOf(*imported);
+        const BreakSnapshot snapshot = snapshotOf(*imported);
+        // A time on second 0 moves the first track's start: no break point.
+        const auto theirs = static_cast<size_t>(
+            std::count_if(snapshot.begin(), snapshot.end(), [](const auto& b) { return b.first > 0; }));
         const std::string text = "The recording has " + counted(static_cast<size_t>(doc.breakCount), "break point", "break points") +
                                  " already. Replace " + (doc.breakCount == 1 ? "it" : "them") + " with the " +
-                                 counted(theirs.size(), "break point", "break points") + " of " + fileNameOf(*path) +
+                                 counted(theirs, "break point", "break points") + " of " + fileNameOf(*path) +
                                  ", or add those to " + (doc.breakCount == 1 ? "it" : "them") + "?";
         choice = chooseImport(text);
         if (choice == ImportChoice::Cancel)

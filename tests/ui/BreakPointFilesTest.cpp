@@ -459,6 +459,18 @@ TEST_F(BreakPointFilesTest, OnlyBreakPointsThatDifferAreAskedAboutAndAFailedSave
     EXPECT_FALSE(window->closing());
 }
 
+// Second 0 holds no break point, but its offset moves where the first track
+// starts: a cue sheet says so, and leaving it unsaved is asked about.
+TEST_F(BreakPointFilesTest, MovingTheFirstTracksStartIsAskedAbout)
+{
+    open(writeRecording());
+    clickCell(1, 1);
+    window->TrackBar2->setValue(200);
+    ASSERT_EQ(breaks(), (Breaks{{0, 200}}));
+    window->close();
+    EXPECT_EQ(saveQuestions.size(), 1u);
+}
+
 TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
 {
     openWithBreakAt5();
