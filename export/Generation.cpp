@@ -382,20 +382,23 @@ private:
 };
 
 // Generations of at least this many bytes are written by two threads while
-// the calling thread reports and pumps; tracks of at least kHalvesFromBytes
-// are copied as two halves at once.
+// the calling thread reports and pumps.
 constexpr int64_t kParallelFromBytes = int64_t{16} << 20;
-constexpr int64_t kHalvesFromBytes = int64_t{32} << 20;
 
 // Two threads copy while the calling thread shows the tracks in order, as the
 // one-thread writer does: trackStarted, copyStarted, each percentage of
 // progressSteps, a pump about every 20 ms, renames in track order.
 //
-// The work is a list of units, each a track or one half of one, taken in
-// order by whichever thread is free; so at most two tracks are ever open, and
-// the one shown is always one of them. A track's first unit opens the source,
-// creates its hidden file and writes the header; its last closes the file.
-// Only the calling thread renames, in track order, and only whole tracks.
+// Each thread takes the next track when it is free, so at most two tracks are
+// ever open and the one shown is always one of them. The thread re-opens the
+// source for it, creates its hidden file, writes the header, copies the audio
+// and the tags, and closes the file. Only the calling thread renames, in
+// track order, and only whole tracks.
+//
+// A track is never cut into halves for the two threads: two writers into one
+// file take turns at its lock, and on this machine's measurements the halves
+// of a 1.9 GB track took twice the CPU of one thread for the same wall time,
+// and twelve tracks in halves ran at 2x the wall time of twelve whole ones.
 //
 // A failure anywhere, or a stop, ends both threads at their next block: the
 // tracks renamed so far stay, so do those finished before the failure (they
@@ -414,17 +417,6 @@ public:
             t.name = names[k];
             t.path = paths[k];
             t.trailer = wavTrailer(options, plan, k);
-            const int64_t n = t.cut->byteCount;
-            // A half starts on a block boundary, so each keeps whole blocks.
-            const int64_t half = n >= kHalvesFromBytes ? n / 2 / TrackCopier::kBlockBytes * TrackCopier::kBlockBytes : 0;
-            if (half > 0) {
-                units_.push_back({k, 0, half});
-                units_.push_back({k, half, n - half});
-                t.unitsLeft = 2;
-            } else {
-                units_.push_back({k, 0, n});
-                t.unitsLeft = 1;
-            }
         }
     }
 
@@ -467,24 +459,20 @@ public:
     }
 
 private:
-    struct Unit {
-        size_t track;
-        int64_t from;  // within the track's bytes
-        int64_t count;
-    };
+    // A track's state. Its thread writes source, partial and target; the
+    // calling thread reads partial only once the track is finished (under
+    // lock_) or once both threads have ended.
     struct Track {
         const TrackCut* cut = nullptr;
         std::string name, path;
-        std::mutex opening;                     // its units open it once
-        std::unique_ptr<FileByteStream> source; // shared by its units: every read names its offset
-        std::atomic<bool> opened{false};
-        std::string partial; // written under `opening`, read once opened or all threads ended
-        int target = -1;
-        std::atomic<int64_t> copied{0};
         std::vector<uint8_t> trailer; // the tags after the audio, if any
-        int unitsLeft = 0;   // under lock_
+        std::unique_ptr<FileByteStream> source;
+        std::string partial;
+        int target = -1;
+        std::atomic<bool> opened{false};
+        std::atomic<int64_t> copied{0};
         bool finished = false; // under lock_: copied, closed, ready for its rename
-        bool renamed = false;
+        bool renamed = false;  // the calling thread's own
     };
 
     bool stopRequested() const { return observer_.stopRequested && observer_.stopRequested(); }
@@ -544,11 +532,6 @@ private:
     // The source checked, the hidden file created, the header written.
     bool open(Track& t)
     {
-        const std::lock_guard<std::mutex> lock(t.opening);
-        if (t.opened)
-            return true;
-        if (abort_ || !t.partial.empty())
-            return false; // its other half failed to open it: that failure is reported
         OpenedSource source;
         if (Stop stop = openSource(plan_, source); stop.any()) {
             fail(std::move(stop));
@@ -579,22 +562,21 @@ private:
     {
         TrackCopier copier;
         for (;;) {
-            const size_t u = next_.fetch_add(1);
-            if (u >= units_.size() || abort_)
+            const size_t k = next_.fetch_add(1);
+            if (k >= tracks_.size() || abort_)
                 return;
-            const Unit& unit = units_[u];
-            Track& t = tracks_[unit.track];
+            Track& t = tracks_[k];
             if (!open(t))
                 return;
-            const int64_t audioAt = trackHeaderSize(t.cut->byteCount, static_cast<int64_t>(t.trailer.size()));
+            const int64_t count = t.cut->byteCount;
+            const int64_t audioAt = trackHeaderSize(count, static_cast<int64_t>(t.trailer.size()));
             const int64_t sourceAt = plan_.dataStart + t.cut->startByte;
-            for (int64_t done = 0; done < unit.count;) {
+            for (int64_t done = 0; done < count;) {
                 if (abort_)
                     return;
                 CopyResult result;
-                const int64_t at = unit.from + done;
                 const int64_t moved =
-                    copier.copy(t.source->fd(), sourceAt + at, t.target, audioAt + at, unit.count - done, result);
+                    copier.copy(t.source->fd(), sourceAt + done, t.target, audioAt + done, count - done, result);
                 if (moved == 0) {
                     fail(stopOf(result, plan_, t.path));
                     return;
@@ -602,29 +584,22 @@ private:
                 done += moved;
                 t.copied += moved;
             }
-            bool last;
+            int error = 0;
+            if (!writeAllAt(t.target, t.trailer.data(), t.trailer.size(), error, audioAt + count)) {
+                fail({false, fileError("write", t.path, error)});
+                return;
+            }
+            const int fd = t.target;
+            t.target = -1;
+            if (::close(fd) != 0 && errno != EINTR) {
+                fail({false, fileError("write", t.path, errno)});
+                return;
+            }
             {
                 const std::lock_guard<std::mutex> lock(lock_);
-                last = --t.unitsLeft == 0;
+                t.finished = true;
             }
-            if (last) {
-                int error = 0;
-                if (!writeAllAt(t.target, t.trailer.data(), t.trailer.size(), error, audioAt + t.cut->byteCount)) {
-                    fail({false, fileError("write", t.path, error)});
-                    return;
-                }
-                const int fd = t.target;
-                t.target = -1;
-                if (::close(fd) != 0 && errno != EINTR) {
-                    fail({false, fileError("write", t.path, errno)});
-                    return;
-                }
-                {
-                    const std::lock_guard<std::mutex> lock(lock_);
-                    t.finished = true;
-                }
-                changed_.notify_all();
-            }
+            changed_.notify_all();
         }
     }
 
@@ -632,7 +607,6 @@ private:
     OutputFolder& folder_;
     const GenerationObserver& observer_;
     std::vector<Track> tracks_;
-    std::vector<Unit> units_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> abort_{false};
     std::mutex lock_;

@@ -83,11 +83,10 @@ struct Scene {
 };
 
 // Each track shows as trackStarted, copyStarted and every percentage of its
-// progress steps, in track order, whatever order the threads finish in; a
-// long track copied as two halves is whole.
+// progress steps, in track order, whatever order the threads finish in.
 TEST(ParallelWrite, TracksAreWholeAndShownInOrder)
 {
-    Scene sc({20, 40}); // 3.5 MB, 3.5 MB, and 35 MB in two halves
+    Scene sc({20, 40}); // 3.5 MB, 3.5 MB and 35 MB
     const CutPlan plan = sc.plan();
     std::vector<std::string> seen, expected;
     for (size_t k = 0; k < plan.tracks.size(); ++k) {
@@ -134,25 +133,25 @@ TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
     }
 }
 
-// Every file may hold 20 MiB: the long last track fails in the thread that
-// copies its second half while the other may still be copying. One message
-// names that track and the reason; no hidden file is left.
+// Every file may hold 16 MiB: the second track (18.5 MiB) fails in one
+// thread while the other copies the first (15.1 MiB). One message names the
+// failed track and the reason; no hidden file is left.
 [[noreturn]] void fullDiskInOneThread()
 {
     {
-        Scene sc({20, 40});
+        Scene sc({90, 200});
         const CutPlan plan = sc.plan();
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        const rlimit limit{20 << 20, saved.rlim_max};
+        const rlimit limit{16 << 20, saved.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
         const GenerationResult r = generateTracks(plan, sc.folder());
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_FALSE(r.stopped);
-        EXPECT_EQ(r.message, "Can not write the file " + sc.folder() + "Track020.wav: " + std::strerror(EFBIG));
+        EXPECT_EQ(r.message, "Can not write the file " + sc.folder() + "Track010.wav: " + std::strerror(EFBIG));
         EXPECT_EQ(sc.partials(), 0);
-        EXPECT_LE(sc.expectWholeTrackPrefix(plan), 2);
+        EXPECT_LE(sc.expectWholeTrackPrefix(plan), 1);
     }
     std::cerr << (testing::Test::HasFailure() ? "checks failed" : "checks held") << std::endl;
     _exit(testing::Test::HasFailure() ? 1 : 0);
