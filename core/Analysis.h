@@ -59,6 +59,14 @@ struct AnalysisObserver {
     std::function<bool()> stopRequested;
 };
 
+// What a pass reads: a copy of the document's file and format, taken when it
+// starts, so the document may change while a worker reads.
+struct AnalysisSource {
+    std::string path;
+    WaveInfo info;
+    int64_t dataStart = 0;
+};
+
 // The pass over the audio that info and dataStart describe in the file at
 // path (the whole frames of it). out is replaced whatever the outcome.
 AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,

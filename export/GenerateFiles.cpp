@@ -27,12 +27,12 @@ void Button3Click(Session& s, const GenerationOptions& options)
     ui.setLabelVisible(LabelId::Label8, true);
 
     GenerationObserver observer;
-    // The fixed names are the track grid's; other names only the cut knows.
-    const bool fixedNames = options.format == OutputFormat::Wav && options.namePattern.empty();
-    observer.trackStarted = [&ui, fixedNames](int track, const TrackCut& cut) {
+    // The name the track is written under: with the fixed names, the track
+    // grid's File Name cell, both being trackFileName.
+    observer.trackStarted = [&ui](int, const TrackCut& cut) {
         ui.setLabelVisible(LabelId::Label8, true);
         ui.setLabelText(LabelId::Label8, kWriting);
-        ui.setLabelText(LabelId::Label11, fixedNames ? ui.cell(GridId::StringGrid2, 0, track + 1) : cut.fileName);
+        ui.setLabelText(LabelId::Label11, cut.fileName);
     };
     observer.copyStarted = [&ui] {
         ui.setProgressRange(0, 100);

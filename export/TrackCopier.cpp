@@ -100,17 +100,11 @@ int64_t TrackCopier::spliceCopy(int in, int64_t inPos, int out, int64_t outPos, 
 
 bool TrackCopier::writeAll(int out, int64_t outPos, const uint8_t* bytes, size_t n, CopyResult& result)
 {
-    for (size_t done = 0; done < n;) {
-        const ssize_t put = ::pwrite(out, bytes + done, n - done, static_cast<off_t>(outPos + static_cast<int64_t>(done)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            result = {CopyEnd::WriteFailed, put == 0 ? ENOSPC : errno};
-            return false;
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
+    int error = 0;
+    if (writeAllAt(out, bytes, n, error, outPos))
+        return true;
+    result = {CopyEnd::WriteFailed, error};
+    return false;
 }
 
 int64_t TrackCopier::copyThroughBuffer(int in, int64_t inPos, int out, int64_t outPos, int64_t n,

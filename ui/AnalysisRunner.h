@@ -27,13 +27,7 @@ class AnalysisRunner : public QObject {
     Q_OBJECT
 
 public:
-    // What the pass reads: copied at the start, so the document may change
-    // while the worker reads.
-    struct Source {
-        std::string path;
-        WaveInfo info;
-        int64_t dataStart = 0;
-    };
+    using Source = AnalysisSource;
 
     explicit AnalysisRunner(QObject* parent = nullptr);
     // Stops a running pass and waits for the worker: no signal follows.

@@ -231,22 +231,13 @@ wave::PeakRange CutEditor::drawnPeak(int lane, int x)
 {
     if (ensureData())
         layerValid_ = false;
-    if (lane < 0 || lane >= static_cast<int>(columns_.size()) || x < 0 ||
-        x >= static_cast<int>(columns_[static_cast<size_t>(lane)].size()))
-        return {};
-    return columns_[static_cast<size_t>(lane)][static_cast<size_t>(x)];
+    return peakAt(columns_, lane, x);
 }
 
 void CutEditor::paintLayer()
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (layerValid_ && layer_.size() == pixels)
+    if (!layerNeedsDrawing(layer_, layerValid_, size(), devicePixelRatioF()))
         return;
-    layerValid_ = true;
-    if (layer_.size() != pixels)
-        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(ratio);
     const QPalette& pal = palette();
     layer_.fill(pal.color(QPalette::Base));
     const QRect area = waveRect();

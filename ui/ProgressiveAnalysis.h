@@ -32,12 +32,7 @@ class ProgressiveAnalysis : public QObject {
     Q_OBJECT
 
 public:
-    // What the pass reads, copied at the start.
-    struct Source {
-        std::string path;
-        WaveInfo info;
-        int64_t dataStart = 0;
-    };
+    using Source = AnalysisSource;
 
     explicit ProgressiveAnalysis(QObject* parent = nullptr);
     // Stops a running pass and waits for the worker.

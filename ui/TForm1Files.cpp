@@ -64,6 +64,37 @@ bool writesLabels(const std::string& path, bool labelFilter)
     return labelFilter;
 }
 
+struct Answer {
+    const char* caption;
+    QMessageBox::ButtonRole role;
+};
+constexpr int kCancelAnswer = 2;
+
+// A question with two answers and Cancel (also Esc and the close box): 0 or 1
+// for the answer clicked, kCancelAnswer otherwise. defaultAnswer is the
+// button Enter presses. While the box is open, *showing (when given) points
+// at it, so that a close asked for meanwhile can dismiss it.
+int askTwoOrCancel(QWidget* parent, const char* title, const char* name, const std::string& text, Answer first,
+                   Answer second, int defaultAnswer, QMessageBox** showing)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(title), qstr(text), QMessageBox::NoButton, parent);
+    box.setObjectName(QString::fromUtf8(name));
+    QPushButton* buttons[] = {box.addButton(QString::fromUtf8(first.caption), first.role),
+                              box.addButton(QString::fromUtf8(second.caption), second.role),
+                              box.addButton(QMessageBox::Cancel)};
+    box.setDefaultButton(buttons[defaultAnswer]);
+    box.setEscapeButton(buttons[kCancelAnswer]);
+    if (showing != nullptr)
+        *showing = &box;
+    box.exec();
+    if (showing != nullptr)
+        *showing = nullptr;
+    for (int i = 0; i < kCancelAnswer; ++i)
+        if (box.clickedButton() == buttons[i])
+            return i;
+    return kCancelAnswer;
+}
+
 std::string counted(size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -315,36 +346,18 @@ TForm1::ImportChoice TForm1::chooseImport(const std::string& text)
 {
     if (askImport)
         return askImport(text);
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kImportTitle), qstr(text), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("ImportBox"));
-    QPushButton* replace = box.addButton(QStringLiteral("&Replace them"), QMessageBox::AcceptRole);
-    QPushButton* add = box.addButton(QStringLiteral("&Add to them"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace ? ImportChoice::Replace
-           : box.clickedButton() == add   ? ImportChoice::Add
-                                          : ImportChoice::Cancel;
+    const int answer = askTwoOrCancel(this, kImportTitle, "ImportBox", text, {"&Replace them", QMessageBox::AcceptRole},
+                                      {"&Add to them", QMessageBox::AcceptRole}, kCancelAnswer, nullptr);
+    return answer == 0 ? ImportChoice::Replace : answer == 1 ? ImportChoice::Add : ImportChoice::Cancel;
 }
 
 TForm1::SaveChoice TForm1::chooseSave(const std::string& text)
 {
     if (askSave)
         return askSave(text);
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kSaveTitle), qstr(text), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("SaveBox"));
-    QPushButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    leaveBox_ = &box;
-    box.exec();
-    leaveBox_ = nullptr;
-    return box.clickedButton() == save      ? SaveChoice::Save
-           : box.clickedButton() == discard ? SaveChoice::Discard
-                                            : SaveChoice::Cancel;
+    const int answer = askTwoOrCancel(this, kSaveTitle, "SaveBox", text, {"&Save", QMessageBox::AcceptRole},
+                                      {"&Discard", QMessageBox::DestructiveRole}, 0, &leaveBox_);
+    return answer == 0 ? SaveChoice::Save : answer == 1 ? SaveChoice::Discard : SaveChoice::Cancel;
 }
 
 } // namespace qs::ui

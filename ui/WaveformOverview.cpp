@@ -256,22 +256,13 @@ wave::PeakRange WaveformOverview::drawnPeak(int lane, int x)
 {
     if (ensureColumns())
         layerValid_ = false;
-    if (lane < 0 || lane >= static_cast<int>(columns_.size()) || x < 0 ||
-        x >= static_cast<int>(columns_[static_cast<size_t>(lane)].size()))
-        return {};
-    return columns_[static_cast<size_t>(lane)][static_cast<size_t>(x)];
+    return peakAt(columns_, lane, x);
 }
 
 void WaveformOverview::paintLayer()
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (layerValid_ && layer_.size() == pixels)
+    if (!layerNeedsDrawing(layer_, layerValid_, size(), devicePixelRatioF()))
         return;
-    layerValid_ = true;
-    if (layer_.size() != pixels)
-        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(ratio);
     const QPalette& pal = palette();
     // The background (opaque), the silent seconds a band as dark as the share
     // of the column they cover, and the peaks, straight into the pixels.

@@ -136,4 +136,24 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
     }
 }
 
+bool layerNeedsDrawing(QImage& layer, bool& valid, const QSize& size, qreal ratio)
+{
+    const QSize pixels = size * ratio;
+    if (valid && layer.size() == pixels)
+        return false;
+    valid = true;
+    if (layer.size() != pixels)
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    return true;
+}
+
+wave::PeakRange peakAt(const std::vector<std::vector<wave::PeakRange>>& columns, int lane, int x)
+{
+    if (lane < 0 || lane >= static_cast<int>(columns.size()) || x < 0 ||
+        x >= static_cast<int>(columns[static_cast<size_t>(lane)].size()))
+        return {};
+    return columns[static_cast<size_t>(lane)][static_cast<size_t>(x)];
+}
+
 } // namespace qs::ui

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -41,5 +42,13 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
 // A band over the full height of area in each column x whose cover[x] > 0,
 // shade laid over the image's own colour at maxAlpha x cover.
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha);
+
+// A view's cached layer at its widget's size in device pixels: false when the
+// layer is valid and already that size (nothing to draw); otherwise the layer
+// is (re)made at that size and ratio, marked valid, and is to be redrawn whole.
+bool layerNeedsDrawing(QImage& layer, bool& valid, const QSize& size, qreal ratio);
+
+// columns[lane][x], or an empty range outside them.
+wave::PeakRange peakAt(const std::vector<std::vector<wave::PeakRange>>& columns, int lane, int x);
 
 } // namespace qs::ui

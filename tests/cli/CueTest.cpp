@@ -3,6 +3,7 @@
 // tracks cut from a cue sheet against those shnsplit (shntool) cuts from it.
 
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,8 @@ using test::WavBuilder;
 constexpr int64_t kCdRate = 44100;
 constexpr int64_t kCdBlock = 4;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome run(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = cli::runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::run;
 
 void writeText(const fs::path& path, const std::string& text)
 {

@@ -2,6 +2,7 @@
 // other checks read (time, break second, offset, gap start, gap end, kind).
 
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "cli/Split.h"
 #include "tests/support/WavBuilder.h"
 
@@ -16,17 +17,8 @@ namespace {
 using test::TempDir;
 using test::WavBuilder;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome run(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    const int status = cli::runCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::run;
 
 // Two loud minutes with digital silence of 3 s at 40 s and 85 s.
 class Find : public testing::Test {

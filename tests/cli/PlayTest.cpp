@@ -3,6 +3,7 @@
 // source's samples.
 
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ using test::WavBuilder;
 
 constexpr int kFrameBytes = 4; // 16-bit stereo
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using test::Outcome;
 
 class PlayCli : public ::testing::Test {
 protected:
@@ -36,9 +34,7 @@ protected:
     Outcome play(std::vector<std::string> args)
     {
         args.insert(args.begin(), "play");
-        std::ostringstream out, err;
-        const int status = cli::runCli(args, out, err);
-        return {status, out.str(), err.str()};
+        return test::run(args);
     }
     std::string played() const { return (dir / "played.raw").string(); }
     std::string write(const std::string& name, const WavBuilder& wav) const

@@ -2,6 +2,7 @@
 // contract other checks read; the files it writes are "Generate Files"' own.
 
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "cli/Split.h"
 #include "core/Messages.h"
 #include "tests/support/WatchedStream.h"
@@ -25,10 +26,7 @@ using test::WavBuilder;
 
 constexpr int64_t kCdBytesPerSecond = 176400;
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using test::Outcome;
 
 Outcome split(std::vector<std::string> args, bool progress = false)
 {
