@@ -7,10 +7,10 @@
 // quiet one, so it reads a few kilobytes where sox reads 635 MB. Both runs see
 // the file warm in the page cache: the file was just written.
 
-#include "core/Load.h"
-#include "core/MemorySurface.h"
-#include "core/Session.h"
-#include "core/StartUp.h"
+#include "session/FormCreate.h"
+#include "session/OpenReload.h"
+#include "session/Session.h"
+#include "tests/support/MemorySurface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,15 +9,15 @@
 // The track files go to the system's temporary folder (TMPDIR=/dev/shm keeps
 // the 1.8 GB of writes off the disk).
 
-#include "core/Load.h"
-#include "core/MemorySurface.h"
-#include "core/Session.h"
-#include "core/StartUp.h"
-#include "core/Tracks.h"
-#include "core/CutPlan.h"
-#include "export/GenerateFiles.h"
+#include "core/document/CutPlan.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
+#include "session/BreakControls.h"
+#include "session/FormCreate.h"
+#include "session/GenerateFiles.h"
+#include "session/OpenReload.h"
+#include "session/Session.h"
+#include "tests/support/MemorySurface.h"
 #include "tests/support/WavBuilder.h"
 
 #include <benchmark/benchmark.h>

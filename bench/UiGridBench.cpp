@@ -9,10 +9,10 @@
 // load with its scan and message pumping. ScrollToEnd: jumping from the first
 // to the last row and back, each followed by a repaint.
 
-#include "core/Texts.h"
+#include "core/text/TimeTexts.h"
 #include "playback/MciChannel.h"
 #include "tests/support/WavBuilder.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 
 #include <QAction>

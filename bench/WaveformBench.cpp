@@ -18,10 +18,10 @@
 // pointer's move, the offset slider and its handler, the grid cell, and the
 // panel (overview and editor) repainted.
 
-#include "core/Analysis.h"
-#include "core/BreakPoints.h"
-#include "core/Document.h"
-#include "core/WaveformMapping.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/document/BreakPoints.h"
+#include "core/document/Document.h"
 #include "playback/MciChannel.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/CutEditor.h"

@@ -1,8 +1,8 @@
 #include "cli/CliLoad.h"
 
 #include "cli/Cli.h"
-#include "core/Paths.h"
-#include "core/Recording.h"
+#include "core/document/Recording.h"
+#include "core/text/Paths.h"
 
 #include <charconv>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // What every command shares: loading FILE into a document, the parsing of
 // whole-number options, and the usage complaint.
 
-#include "core/Document.h"
-#include "core/GridRows.h"
+#include "core/document/Document.h"
+#include "core/document/RowTexts.h"
 
 #include <iosfwd>
 #include <memory>

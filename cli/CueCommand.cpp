@@ -3,7 +3,7 @@
 #include "cli/Edits.h"
 #include "cli/Find.h"
 #include "cli/Import.h"
-#include "core/BreakPointFiles.h"
+#include "core/interchange/BreakPointFiles.h"
 
 #include <optional>
 #include <ostream>

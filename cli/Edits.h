@@ -2,7 +2,7 @@
 // The edits a command makes before it acts: offsets and break points on
 // listed seconds, through the same operations as the window's controls.
 
-#include "core/BreakPoints.h"
+#include "core/document/BreakPoints.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
-#include "core/Analysis.h"
+#include "core/analysis/Analysis.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The track finder's options, shared by find, split --find (and what comes
 // after them), and the pass that runs it on a loaded recording.
 
-#include "core/Document.h"
-#include "core/TrackFinder.h"
+#include "core/analysis/TrackFinder.h"
+#include "core/document/Document.h"
 
 #include <iosfwd>
 #include <optional>

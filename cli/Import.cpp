@@ -1,6 +1,6 @@
 #include "cli/Import.h"
 
-#include "core/TextFiles.h"
+#include "core/interchange/WholeTextFile.h"
 
 #include <ostream>
 

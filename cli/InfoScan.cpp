@@ -1,6 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
-#include "core/FileDetails.h"
+#include "core/document/FileDetails.h"
 
 #include <ostream>
 

@@ -1,13 +1,12 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "cli/Edits.h"
-#include "core/CutPlan.h"
-#include "core/Messages.h"
-#include "core/Texts.h"
 #include "cli/PlayModule.h"
+#include "core/document/CutPlan.h"
+#include "core/text/MessageTexts.h"
+#include "core/text/TimeTexts.h"
 #include "playback/Audition.h"
 #include "playback/MciCommands.h"
-#include "playback/PlaybackController.h"
 
 #include <algorithm>
 #include <chrono>

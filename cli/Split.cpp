@@ -8,7 +8,7 @@
 #include "cli/Import.h"
 #include "cli/SplitOptions.h"
 #include "cli/StopSignals.h"
-#include "core/CutPlan.h"
+#include "core/document/CutPlan.h"
 #include "export/Generation.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "cli/SplitOptions.h"
 
 #include "cli/CliLoad.h"
-#include "core/TrackNaming.h"
+#include "core/text/TrackNaming.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // What split writes besides where it cuts: the format, the names and the
 // tags of the track files.
 
-#include "core/TrackTexts.h"
+#include "core/text/AlbumTexts.h"
 #include "export/Generation.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // track has. The samples are exactly the source's: FLAC is lossless for
 // integer samples of 8 to 24 bits, and nothing is converted on the way.
 
-#include "core/Document.h"
+#include "core/document/Document.h"
 #include "export/FlacEncoder.h"
 #include "export/Generation.h"
 #include "export/TrackCopier.h"

@@ -1,8 +1,8 @@
 #include "export/Generation.h"
 
-#include "core/ByteStream.h"
-#include "core/TrackNaming.h"
-#include "core/WaveHeader.h"
+#include "core/text/TrackNaming.h"
+#include "core/wave/ByteStream.h"
+#include "core/wave/WaveHeader.h"
 #include "export/FlacTrack.h"
 #include "export/InfoChunk.h"
 #include "export/TrackCopier.h"

@@ -20,8 +20,8 @@
 // track and must still read as the WAV that was loaded. Any failure stops the
 // generation with one message naming the file and the reason.
 
-#include "core/CutPlan.h"
-#include "core/TrackTexts.h"
+#include "core/document/CutPlan.h"
+#include "core/text/AlbumTexts.h"
 #include "export/FlacEncoder.h"
 
 #include <cstdint>
@@ -84,7 +84,7 @@ struct GenerationOptions {
     // refused, before anything is written, for samples FLAC cannot hold.
     OutputFormat format = OutputFormat::Wav;
     int flacLevel = 5; // 0..8
-    // The names, by core/TrackNaming.h; empty: the fixed names, ".flac" for
+    // The names, by core/text/TrackNaming.h; empty: the fixed names, ".flac" for
     // FLAC.
     std::string namePattern;
     bool portableNames = false;

@@ -6,7 +6,7 @@
 // LIST chunk of tags, see export/InfoChunk.h): the RIFF size covers them, the
 // data chunk's size never does. 0 gives the header of a track without tags.
 
-#include "core/Document.h"
+#include "core/document/Document.h"
 
 #include <array>
 #include <cstdint>

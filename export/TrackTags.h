@@ -4,7 +4,7 @@
 // them. Only texts that were given: a track's title is never made up here
 // (its file name may say "Track nn"; its tags do not).
 
-#include "core/TrackTexts.h"
+#include "core/text/AlbumTexts.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The form of a source path the playback device is opened by.
 
 #include <string>
 

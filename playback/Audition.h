@@ -9,6 +9,9 @@
 
 namespace qs {
 
+// How often the position of a playback is asked for and shown (Timer1).
+inline constexpr int kTimer1IntervalMs = 500;
+
 struct MciReply {
     bool ok = false;
     std::string text; // the reply, or the error text when !ok

@@ -9,8 +9,8 @@
 //
 // Every signal is sent on the window's thread, so a slot may touch widgets.
 
-#include "core/Analysis.h"
-#include "core/Document.h"
+#include "core/analysis/Analysis.h"
+#include "core/document/Document.h"
 
 #include <QObject>
 #include <QString>

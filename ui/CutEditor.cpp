@@ -1,7 +1,7 @@
 #include "ui/CutEditor.h"
 
-#include "core/BreakPoints.h"
-#include "core/Texts.h"
+#include "core/document/BreakPoints.h"
+#include "core/text/TimeTexts.h"
 #include "ui/WaveformPaint.h"
 
 #include <QKeyEvent>

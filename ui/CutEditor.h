@@ -2,7 +2,7 @@
 // One cut up close: the selected second's cut from 3 s before to 3 s after,
 // zoomable down to single samples, which are then drawn as points joined by
 // lines. The audio comes from the file around the cut (a few blocks read
-// when needed, see core/WaveformSamples.h), or from the analysis' fine peaks
+// when needed, see core/analysis/WaveformSamples.h), or from the analysis' fine peaks
 // when a column covers a fine entry or more.
 //
 // The cut line can be dragged: the offset follows the pointer to the
@@ -11,10 +11,10 @@
 // 10 ms, with Shift by 100 ms (nudged); P asks to play around the cut. The
 // editor changes nothing itself.
 
-#include "core/Analysis.h"
-#include "core/Document.h"
-#include "core/WaveformMapping.h"
-#include "core/WaveformSamples.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/analysis/WaveformSamples.h"
+#include "core/document/Document.h"
 
 #include <QImage>
 #include <QWidget>

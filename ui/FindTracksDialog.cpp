@@ -1,12 +1,12 @@
 #include "ui/FindTracksDialog.h"
 
-#include "core/BreakPoints.h"
-#include "core/Messages.h"
-#include "core/Session.h"
-#include "core/Tracks.h"
+#include "core/document/BreakPoints.h"
+#include "core/text/MessageTexts.h"
+#include "session/BreakControls.h"
+#include "session/Session.h"
 #include "ui/AnalysisRunner.h"
 #include "ui/Fonts.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/TForm5.h"
 

@@ -17,7 +17,7 @@
 // Shown without waiting; the main window stays usable while it is open.
 // Closing it (Close, Esc, the close box) stops a pass that is reading.
 
-#include "core/TrackFinder.h"
+#include "core/analysis/TrackFinder.h"
 
 #include <QDialog>
 

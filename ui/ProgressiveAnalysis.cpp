@@ -1,6 +1,6 @@
 #include "ui/ProgressiveAnalysis.h"
 
-#include "core/WaveformMapping.h"
+#include "core/analysis/WaveformMapping.h"
 
 #include <algorithm>
 #include <chrono>

@@ -14,8 +14,8 @@
 // This runs the same pass as the track finder's runner does; the two keep
 // their own results until the window keeps one per recording for both.
 
-#include "core/Analysis.h"
-#include "core/Document.h"
+#include "core/analysis/Analysis.h"
+#include "core/document/Document.h"
 
 #include <QObject>
 #include <QString>

@@ -1,19 +1,19 @@
 #include "ui/TForm1.h"
 
-#include "core/Load.h"
-#include "core/Selection.h"
-#include "core/StartUp.h"
-#include "core/Tracks.h"
-#include "export/GenerateFiles.h"
+#include "core/document/CutPlan.h"
+#include "export/SndfileFlacEncoder.h"
+#include "session/BreakControls.h"
+#include "session/FormCreate.h"
+#include "session/GenerateFiles.h"
+#include "session/OpenReload.h"
+#include "session/SecondSelection.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
 #include "ui/TitlesDialog.h"
 #include "ui/TrackFilesDialog.h"
-#include "core/CutPlan.h"
-#include "export/SndfileFlacEncoder.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -237,7 +237,7 @@ void TForm1::buildControls()
     label(Label5, "Label5", "0", {157, 168}, plain);
     label(Label6, "Label6", "00:00:00", {440, 56}, arial(16, true, true));
     label(Label7, "Label7", "Directry to Generate files: ", {16, 192}, plain);
-    StringGrid1 = new GridView(true, client);
+    StringGrid1 = new StringGridView(true, client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setFont(plain);
     StringGrid1->setGeometry(360, 80, 161, 393);
@@ -247,7 +247,7 @@ void TForm1::buildControls()
     slider(TrackBar2, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10);
     label(Label12, "Label12", "00:00:00", {440, 8}, arial(19, false, true));
     button(Button5, "Button5", "Clear Offset", {272, 128, 73, 25}, plain);
-    StringGrid2 = new GridView(false, client);
+    StringGrid2 = new StringGridView(false, client);
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid2->setFont(plain);
     StringGrid2->setGeometry(16, 256, 289, 113);
@@ -308,8 +308,8 @@ void TForm1::bindHandlers()
     connect(TrackBar1, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar1Change(s); }); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar2Change(s); }); });
 
-    connect(StringGrid1, &GridView::userSelected, this, [this, &s] { guarded([&s] { StringGrid1Click(s); }); });
-    connect(StringGrid1, &GridView::userDoubleClicked, this,
+    connect(StringGrid1, &StringGridView::userSelected, this, [this, &s] { guarded([&s] { StringGrid1Click(s); }); });
+    connect(StringGrid1, &StringGridView::userDoubleClicked, this,
             [this] { guarded([this] { controller_.StringGrid1DblClick(); }); });
 
     connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { controller_.Timer1Timer(); }); });
@@ -598,7 +598,7 @@ QWidget* TForm1::control(ControlId id) const
     return nullptr;
 }
 
-GridView* TForm1::grid(GridId id) const { return id == GridId::StringGrid1 ? StringGrid1 : StringGrid2; }
+StringGridView* TForm1::grid(GridId id) const { return id == GridId::StringGrid1 ? StringGrid1 : StringGrid2; }
 QSlider* TForm1::slider(SliderId id) const { return id == SliderId::TrackBar1 ? TrackBar1 : TrackBar2; }
 
 void TForm1::setLabelText(LabelId id, std::string_view text)

@@ -6,11 +6,11 @@
 // Every handler runs through guarded(): an exception that escapes it is shown
 // in a message box titled "Quillstone", that handler ends, the program goes on.
 
-#include "core/Session.h"
-#include "core/Surface.h"
-#include "core/TrackTexts.h"
+#include "core/text/AlbumTexts.h"
 #include "export/Generation.h"
-#include "playback/PlaybackController.h"
+#include "session/PlaybackController.h"
+#include "session/Session.h"
+#include "session/Surface.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -48,7 +48,7 @@ int readableTickInterval(int range, int widthPx);
 std::string shortcutsText();
 
 class FindTracksDialog;
-class GridView;
+class StringGridView;
 class TForm3;
 class TForm5;
 class TitlesDialog;
@@ -186,7 +186,7 @@ public:
         *Label12, *Label13, *Label14, *Label15;
     QSlider *TrackBar1, *TrackBar2;
     QProgressBar* ProgressBar1;
-    GridView *StringGrid1, *StringGrid2;
+    StringGridView *StringGrid1, *StringGrid2;
     QTimer Timer1;
 
     // The message boxes open now, innermost last.
@@ -211,7 +211,7 @@ private:
     void showShortcuts();
     QLabel* label(LabelId) const;
     QWidget* control(ControlId) const;
-    GridView* grid(GridId) const;
+    StringGridView* grid(GridId) const;
     QSlider* slider(SliderId) const;
 
     // Break point files (TForm1Files.cpp). The break points as (second,

@@ -5,11 +5,11 @@
 
 #include "ui/TForm1.h"
 
-#include "core/BreakPointFiles.h"
-#include "core/BreakPoints.h"
-#include "core/Paths.h"
-#include "core/TextFiles.h"
-#include "core/Tracks.h"
+#include "core/document/BreakPoints.h"
+#include "core/interchange/BreakPointFiles.h"
+#include "core/interchange/WholeTextFile.h"
+#include "core/text/Paths.h"
+#include "session/BreakControls.h"
 #include "ui/TitlesDialog.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ui/TForm3.h"
 
-#include "core/Surface.h"
+#include "session/Surface.h"
 #include "ui/Fonts.h"
 #include "ui/TForm5.h"
 

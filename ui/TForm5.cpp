@@ -1,7 +1,7 @@
 #include "ui/TForm5.h"
 
-#include "core/Surface.h"
 #include "core/Version.h"
+#include "session/Surface.h"
 #include "ui/Fonts.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "ui/TitlesDialog.h"
 
-#include "core/CutPlan.h"
+#include "core/document/CutPlan.h"
 #include "ui/Fonts.h"
 #include "ui/TForm1.h"
 #include "ui/TForm5.h"

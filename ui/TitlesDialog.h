@@ -5,7 +5,7 @@
 //
 // One row a track of the recording as its break points cut it now: its
 // number and start, then the title and performer to edit. The texts follow
-// the tracks by position (core/TrackTexts.h); texts kept for tracks past the
+// the tracks by position (core/text/AlbumTexts.h); texts kept for tracks past the
 // last one shown stay as they are.
 //
 // "Paste Track List" takes the clipboard's text, one track a line ("1. Title
@@ -15,8 +15,8 @@
 // Modal: the break points cannot change under it. Enter is "OK" (once a cell
 // being typed in is done), Esc "Cancel".
 
-#include "core/Document.h"
-#include "core/TrackTexts.h"
+#include "core/document/Document.h"
+#include "core/text/AlbumTexts.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/TrackFilesDialog.h"
 
-#include "core/TrackNaming.h"
+#include "core/text/TrackNaming.h"
 #include "ui/Fonts.h"
 
 #include <QCheckBox>

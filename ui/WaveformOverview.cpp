@@ -1,7 +1,7 @@
 #include "ui/WaveformOverview.h"
 
-#include "core/BreakPoints.h"
-#include "core/CutPlan.h"
+#include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
 #include "ui/WaveformPaint.h"
 
 #include <QApplication>

@@ -10,9 +10,9 @@
 // It reads the document and draws; what a click means is the panel's
 // business: secondClicked and secondDoubleClicked report the second.
 
-#include "core/Analysis.h"
-#include "core/Document.h"
-#include "core/WaveformMapping.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/document/Document.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/WaveformPaint.h"
 
-#include "core/Texts.h"
+#include "core/text/TimeTexts.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -2,7 +2,7 @@
 // Drawing shared by the overview and the cut editor: the time ruler and the
 // min/max columns of the channel lanes.
 
-#include "core/WaveformMapping.h"
+#include "core/analysis/WaveformMapping.h"
 
 #include <QColor>
 #include <QImage>

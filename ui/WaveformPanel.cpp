@@ -1,11 +1,11 @@
 #include "ui/WaveformPanel.h"
 
-#include "core/BreakPoints.h"
-#include "core/CutPlan.h"
-#include "core/Selection.h"
-#include "core/WaveformMapping.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
+#include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/WaveformOverview.h"
 
@@ -92,7 +92,7 @@ WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
         heldCut_ = -1;
         followSelection();
     };
-    connect(window_.StringGrid1, &GridView::userSelected, this, chosen);
+    connect(window_.StringGrid1, &StringGridView::userSelected, this, chosen);
     connect(window_.Button7, &QPushButton::clicked, this, chosen);
     connect(window_.Button8, &QPushButton::clicked, this, chosen);
     const auto edited = [this] {

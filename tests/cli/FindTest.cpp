@@ -2,8 +2,8 @@
 // other checks read (time, break second, offset, gap start, gap end, kind).
 
 #include "cli/Cli.h"
-#include "tests/cli/CliRun.h"
 #include "cli/Split.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // quillstone-cli info and scan: their output is a contract other checks read.
 
 #include "cli/Cli.h"
-#include "core/Messages.h"
-#include "core/Texts.h"
+#include "core/text/MessageTexts.h"
+#include "core/text/TimeTexts.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // contract other checks read; the files it writes are "Generate Files"' own.
 
 #include "cli/Cli.h"
-#include "tests/cli/CliRun.h"
 #include "cli/Split.h"
-#include "core/Messages.h"
+#include "core/text/MessageTexts.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/WatchedStream.h"
 #include "tests/support/WavBuilder.h"
 

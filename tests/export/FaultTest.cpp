@@ -5,19 +5,19 @@
 // files behind, and leave a window that works: once the cause is mended, the
 // same "Generate Files" writes every track, and File > "Open" loads a file.
 
-#include "core/ByteStream.h"
-#include "core/EnableSets.h"
-#include "core/Load.h"
-#include "core/MemorySurface.h"
-#include "core/StartUp.h"
-#include "core/Tracks.h"
-#include "core/TrackNaming.h"
-#include "core/WaveHeader.h"
-#include "core/CutPlan.h"
-#include "export/GenerateFiles.h"
+#include "core/document/CutPlan.h"
+#include "core/text/TrackNaming.h"
+#include "core/wave/ByteStream.h"
+#include "core/wave/WaveHeader.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
+#include "session/BreakControls.h"
+#include "session/EnableSets.h"
+#include "session/FormCreate.h"
+#include "session/GenerateFiles.h"
+#include "session/OpenReload.h"
 #include "tests/support/Desk.h"
+#include "tests/support/MemorySurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // "Generate Files" on generated recordings: what lands on disk, byte for byte,
 // and what the window shows when the writing succeeds, fails or is cut short.
 
-#include "core/EnableSets.h"
-#include "core/Load.h"
-#include "core/MemorySurface.h"
-#include "core/StartUp.h"
-#include "core/Tracks.h"
-#include "core/WaveHeader.h"
-#include "core/CutPlan.h"
-#include "export/GenerateFiles.h"
+#include "core/document/CutPlan.h"
+#include "core/wave/WaveHeader.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
+#include "session/BreakControls.h"
+#include "session/EnableSets.h"
+#include "session/FormCreate.h"
+#include "session/GenerateFiles.h"
+#include "session/OpenReload.h"
 #include "tests/support/Desk.h"
+#include "tests/support/MemorySurface.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // appear, report and get their names in order, and a failure in one thread or
 // a stop while both copy leaves only whole tracks and at most one message.
 
-#include "core/CutPlan.h"
-#include "core/TrackNaming.h"
+#include "core/document/CutPlan.h"
+#include "core/text/TrackNaming.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
 #include "tests/support/Desk.h"

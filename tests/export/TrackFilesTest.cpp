@@ -3,10 +3,10 @@
 // by libsndfile), named tracks, and the refusals, stops and failures that must
 // leave nothing half-written behind.
 
-#include "core/BreakPoints.h"
-#include "core/ByteStream.h"
-#include "core/CutPlan.h"
-#include "core/WaveHeader.h"
+#include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
+#include "core/wave/ByteStream.h"
+#include "core/wave/WaveHeader.h"
 #include "export/FlacTrack.h"
 #include "export/Generation.h"
 #include "export/InfoChunk.h"

@@ -1,10 +1,11 @@
 // Hostile headers, each a few dozen bytes, through the fuzz entry (which
 // aborts on any broken promise) and then through Open on its own, to pin what
 // the user is told; and things chosen as a recording that are no file at all.
-#include "core/Load.h"
-#include "core/Messages.h"
-#include "core/StartUp.h"
+#include "core/text/MessageTexts.h"
+#include "session/FormCreate.h"
+#include "session/OpenReload.h"
 #include "tests/fuzz/LoadCutEntry.h"
+#include "tests/support/MemorySurface.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "tests/support/Desk.h"
 
-#include "core/Load.h"
-#include "core/Silence.h"
-#include "export/GenerateFiles.h"
-#include "core/StartUp.h"
-#include "core/Tracks.h"
+#include "core/document/Silence.h"
+#include "session/BreakControls.h"
+#include "session/FormCreate.h"
+#include "session/GenerateFiles.h"
+#include "session/OpenReload.h"
 
 #include <gtest/gtest.h>
 

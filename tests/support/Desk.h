@@ -4,8 +4,8 @@
 // row, "Generate Files" into a chosen folder. Every test that needs a loaded
 // recording behind the handlers uses this one harness.
 
-#include "core/MemorySurface.h"
-#include "core/Session.h"
+#include "session/Session.h"
+#include "tests/support/MemorySurface.h"
 #include "tests/support/WavBuilder.h"
 
 #include <array>

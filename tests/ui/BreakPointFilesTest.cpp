@@ -5,8 +5,8 @@
 
 #include "WindowFixture.h"
 
-#include "core/BreakPointFiles.h"
-#include "core/BreakPoints.h"
+#include "core/document/BreakPoints.h"
+#include "core/interchange/BreakPointFiles.h"
 #include "ui/TitlesDialog.h"
 #include "ui/TrackFilesDialog.h"
 

@@ -5,7 +5,7 @@
 
 #include "WindowFixture.h"
 
-#include "core/BreakPoints.h"
+#include "core/document/BreakPoints.h"
 #include "ui/AnalysisRunner.h"
 #include "ui/FindTracksDialog.h"
 

@@ -4,8 +4,8 @@
 
 #include "WindowFixture.h"
 
-#include "core/Texts.h"
-#include "ui/GridModel.h"
+#include "core/text/TimeTexts.h"
+#include "ui/GridTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -23,12 +23,12 @@ void countModelTestFailures(QtMsgType type, const QMessageLogContext& context, c
     }
 }
 
-TEST(GridModel, PassesTheModelTesterThroughGrowingWritingAndShrinking)
+TEST(GridTableModel, PassesTheModelTesterThroughGrowingWritingAndShrinking)
 {
     modelTestFailures = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countModelTestFailures);
     {
-        ui::GridModel model;
+        ui::GridTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         model.setRowCount(100);
         for (int c = 0; c < 4; ++c)
@@ -52,9 +52,9 @@ TEST(GridModel, PassesTheModelTesterThroughGrowingWritingAndShrinking)
     EXPECT_EQ(modelTestFailures, 0);
 }
 
-TEST(GridModel, SendsOneChangeForABatchOfWrites)
+TEST(GridTableModel, SendsOneChangeForABatchOfWrites)
 {
-    ui::GridModel model;
+    ui::GridTableModel model;
     model.setRowCount(1000);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
@@ -99,7 +99,7 @@ TEST_F(WindowTest, AGridOf100001RowsFillsAndScrollsToItsEnd)
     }
     window->processEvents();
 
-    ui::GridView* grid = window->StringGrid1;
+    ui::StringGridView* grid = window->StringGrid1;
     EXPECT_EQ(grid->model()->rowCount(), rows);
     window->setCurrentRow(GridId::StringGrid1, rows - 1);
     EXPECT_EQ(label(LabelId::Label12), timeText(rows - 2));

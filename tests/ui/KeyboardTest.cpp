@@ -4,9 +4,9 @@
 
 #include "WindowFixture.h"
 
-#include "core/Messages.h"
-#include "core/Texts.h"
-#include "core/Tracks.h"
+#include "core/text/MessageTexts.h"
+#include "core/text/TimeTexts.h"
+#include "session/BreakControls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -150,7 +150,7 @@ TEST_F(WindowTest, ARefusedOpenLeavesTheWindowExactlyAsItWas)
 TEST_F(WindowTest, TheCurrentRowIsAlwaysHighlightedAndInView)
 {
     open(writeRecording("long.wav", 200.0)); // seconds 0..206
-    ui::GridView* g = window->StringGrid1;
+    ui::StringGridView* g = window->StringGrid1;
     const int last = window->rowCount(GridId::StringGrid1) - 1;
     const struct {
         const char* what;

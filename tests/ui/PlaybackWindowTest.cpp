@@ -2,11 +2,11 @@
 // output (set by the test's environment): the seconds grid follows the
 // position once a tick and the window ends in StoppedSet.
 
-#include "core/EnableSets.h"
-#include "playback/MciCommands.h"
 #include "platform/PlatformMciChannel.h"
+#include "playback/MciCommands.h"
+#include "session/EnableSets.h"
 #include "tests/support/WavBuilder.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 
 #include <QAction>

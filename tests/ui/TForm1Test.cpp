@@ -4,9 +4,9 @@
 
 #include "WindowFixture.h"
 
-#include "core/EnableSets.h"
-#include "core/Messages.h"
-#include "core/Texts.h"
+#include "core/text/MessageTexts.h"
+#include "core/text/TimeTexts.h"
+#include "session/EnableSets.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
 
@@ -30,7 +30,7 @@ void expectSetApplied(ui::TForm1& w, EnableSetId set)
         EXPECT_EQ(w.isEnabled(e.control), e.enabled) << "control " << static_cast<int>(e.control);
 }
 
-QString heading(ui::GridView* grid, int col) { return grid->model()->headerData(col, Qt::Horizontal).toString(); }
+QString heading(ui::StringGridView* grid, int col) { return grid->model()->headerData(col, Qt::Horizontal).toString(); }
 
 TEST_F(WindowTest, StartsWithEveryControlDisabledTheMenusEnabledAndTheDesignTexts)
 {
@@ -165,7 +165,7 @@ TEST_F(WindowTest, BreakFromTheButtonAndBreakUnbreakFromTheGridsPopup)
     EXPECT_EQ(cell2(1, 2), "00:00:05");
 
     // A right click elsewhere opens the popup and leaves the current row.
-    ui::GridView* grid = window->StringGrid1;
+    ui::StringGridView* grid = window->StringGrid1;
     const QPoint elsewhere = grid->cellRect(1, 3).center();
     QTest::mousePress(grid->viewport(), Qt::RightButton, {}, elsewhere);
     QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, elsewhere);
@@ -253,7 +253,7 @@ const Binding kBindings[] = {
      [](WindowTest& t) {
          // Through the window, so the grid sees the whole sequence: press,
          // release, press, double-click, release.
-         ui::GridView* g = t.window->StringGrid1;
+         ui::StringGridView* g = t.window->StringGrid1;
          const QPoint at = g->viewport()->mapTo(t.window.get(), g->cellRect(1, 3).center());
          QTest::mouseDClick(t.window->windowHandle(), Qt::LeftButton, {}, at);
      },
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Window, BindingTest, ::testing::ValuesIn(kBindings),
 
 TEST_F(WindowTest, SettingTheCurrentRowFromCodeActsAsAUserSelectionAndTheQuietSelectionDoesNot)
 {
-    ui::GridView* grid = window->StringGrid1;
+    ui::StringGridView* grid = window->StringGrid1;
     window->setEnabled(ControlId::StringGrid1, true);
     window->setRowCount(GridId::StringGrid1, 200);
 

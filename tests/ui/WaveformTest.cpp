@@ -5,9 +5,9 @@
 
 #include "WindowFixture.h"
 
-#include "core/Analysis.h"
-#include "core/Texts.h"
-#include "core/WaveformMapping.h"
+#include "core/analysis/Analysis.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/text/TimeTexts.h"
 #include "ui/CutEditor.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"

@@ -4,7 +4,7 @@
 
 #include "playback/MciChannel.h"
 #include "tests/support/WavBuilder.h"
-#include "ui/GridView.h"
+#include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
@@ -131,7 +131,7 @@ public:
     // A left click on a cell of the seconds grid, as the user makes it.
     void clickCell(int col, int row, Qt::MouseButton button = Qt::LeftButton)
     {
-        ui::GridView* g = window->StringGrid1;
+        ui::StringGridView* g = window->StringGrid1;
         g->scrollTo(g->cells().index(row, col));
         QTest::mouseClick(g->viewport(), button, {}, g->cellRect(col, row).center());
     }

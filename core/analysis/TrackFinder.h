@@ -1,0 +1,65 @@
+#pragma once
+// Proposes where to cut from the analysis's 10 ms levels: gaps of quiet
+// between tracks, scored, thinned to a minimum track length, or exactly N
+// tracks (relaxing step by step, then the quietest valleys of the music).
+// Nothing here changes the document: a proposal becomes break points and
+// offsets through cutToBreak and the break and offset operations.
+
+#include "core/analysis/Analysis.h"
+#include "core/document/Document.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+enum class FinderPreset { Vinyl, Tape, Live };
+
+struct FinderSettings {
+    FinderPreset preset = FinderPreset::Vinyl;
+    double minGapSeconds = 1.5;
+    double minTrackSeconds = 30.0;
+    std::optional<double> thresholdDb; // automatic when empty
+    int tracks = 0;                    // exactly this many tracks; 0: as many as the gaps give
+};
+
+// The preset's min gap and min track (vinyl 1.5 s / 30 s, tape 2 s / 30 s,
+// live: valleys only, 90 s), other settings as they are.
+FinderSettings presetSettings(FinderPreset preset);
+// "vinyl", "tape", "live".
+const char* presetName(FinderPreset preset);
+std::optional<FinderPreset> presetNamed(const std::string& name);
+
+enum class CutKind { Gap, Valley };
+
+struct ProposedCut {
+    double time = 0.0;     // seconds: where the cut goes
+    double gapStart = 0.0; // the quiet it lies in (for a valley, the second around it)
+    double gapEnd = 0.0;
+    double levelDb = 0.0;  // the gap's mean level
+    double score = 0.0;
+    CutKind kind = CutKind::Gap;
+};
+
+struct FinderResult {
+    std::vector<ProposedCut> cuts; // in time order
+    double thresholdDb = 0.0;      // the threshold used (after any relaxing)
+    double floorDb = 0.0;
+    double musicDb = 0.0;
+    // Set when exactly N tracks were asked for and fewer fit: says why.
+    std::string shortfall;
+};
+
+FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings);
+
+// The cuts whose break lands on a listed second other than 0: the others are
+// dropped (a cut can only move the start of a listed second).
+std::vector<ProposedCut> listedCuts(const Document& doc, const std::vector<ProposedCut>& cuts);
+
+// Makes each listed cut a break point with its offset. With replace, every
+// other break point goes first, and with it its second's offset. The track
+// table is not rebuilt. Returns how many seconds now carry one of the cuts.
+int applyCuts(Document& doc, const std::vector<ProposedCut>& cuts, bool replace);
+
+} // namespace qs

@@ -1,0 +1,243 @@
+#include "core/analysis/WaveformMapping.h"
+
+#include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qs::wave {
+
+double timeAtPixel(const TimeView& v, double x) { return v.startSeconds + x * v.secondsPerPixel; }
+
+double pixelAtTime(const TimeView& v, double seconds)
+{
+    return v.secondsPerPixel > 0 ? (seconds - v.startSeconds) / v.secondsPerPixel : 0.0;
+}
+
+double visibleSeconds(const TimeView& v) { return v.width * v.secondsPerPixel; }
+
+FrameSpan columnFrames(const TimeView& v, int rate, int x)
+{
+    const auto frameAt = [&](double pixel) {
+        return static_cast<int64_t>(std::floor(timeAtPixel(v, pixel) * rate));
+    };
+    return {frameAt(x), frameAt(x + 1)};
+}
+
+PeakSource peakSourceFor(double framesPerColumn)
+{
+    if (framesPerColumn >= kCoarsePeakFrames)
+        return PeakSource::Coarse;
+    if (framesPerColumn >= kFinePeakFrames)
+        return PeakSource::Fine;
+    return PeakSource::Samples;
+}
+
+double finestOverviewSecondsPerPixel(int rate) { return rate > 0 ? static_cast<double>(kFinePeakFrames) / rate : 1.0; }
+
+namespace {
+
+// Folds entries [e0, e1] (inclusive, within the summary) of one channel or all.
+inline void foldEntries(const PeakSummary& s, int channel, int64_t e0, int64_t e1, PeakRange& r)
+{
+    const int ch = s.channels;
+    const float* mins = s.min.data();
+    const float* maxs = s.max.data();
+    if (channel >= 0) {
+        float lo = r.min, hi = r.max;
+        for (int64_t e = e0; e <= e1; ++e) {
+            const size_t i = static_cast<size_t>(e * ch + channel);
+            lo = std::min(lo, mins[i]);
+            hi = std::max(hi, maxs[i]);
+        }
+        r.min = lo;
+        r.max = hi;
+        return;
+    }
+    // Folded: the channels of an entry lie side by side.
+    float lo = r.min, hi = r.max;
+    const size_t i0 = static_cast<size_t>(e0 * ch);
+    const size_t i1 = static_cast<size_t>((e1 + 1) * ch);
+    for (size_t i = i0; i < i1; ++i) {
+        lo = std::min(lo, mins[i]);
+        hi = std::max(hi, maxs[i]);
+    }
+    r.min = lo;
+    r.max = hi;
+}
+
+} // namespace
+
+PeakRange foldSummary(const PeakSummary& summary, int channel, FrameSpan span)
+{
+    PeakRange r;
+    const int64_t entries = summary.entries();
+    if (summary.framesPerEntry <= 0 || entries == 0 || span.count() == 0 || channel >= summary.channels)
+        return r;
+    const int64_t e0 = std::max<int64_t>(0, span.first / summary.framesPerEntry);
+    const int64_t e1 = std::min(entries - 1, (span.end - 1) / summary.framesPerEntry);
+    if (span.end <= 0 || e0 > e1)
+        return r;
+    foldEntries(summary, channel, e0, e1, r);
+    return r;
+}
+
+void columnPeaks(const Analysis& analysis, const TimeView& v, int channel, std::vector<PeakRange>& out)
+{
+    out.assign(static_cast<size_t>(std::max(v.width, 0)), PeakRange{});
+    if (analysis.rate <= 0)
+        return;
+    // Below one fine entry a column only the samples could tell apart; the
+    // fine summary is the best the summaries hold.
+    const PeakSummary& summary = peakSourceFor(v.secondsPerPixel * analysis.rate) == PeakSource::Coarse
+                                     ? analysis.coarse
+                                     : analysis.fine;
+    for (int x = 0; x < v.width; ++x)
+        out[static_cast<size_t>(x)] = foldSummary(summary, channel, columnFrames(v, analysis.rate, x));
+}
+
+void columnPeaksFromSamples(const float* samples, int64_t first, int64_t count, int channels, int rate,
+                            const TimeView& v, int channel, std::vector<PeakRange>& out)
+{
+    out.assign(static_cast<size_t>(std::max(v.width, 0)), PeakRange{});
+    if (channels <= 0 || rate <= 0 || count <= 0 || channel >= channels)
+        return;
+    const int64_t end = first + count;
+    for (int x = 0; x < v.width; ++x) {
+        const FrameSpan span = columnFrames(v, rate, x);
+        const int64_t a = std::max(span.first, first);
+        const int64_t b = std::min(span.end, end);
+        if (a >= b)
+            continue;
+        PeakRange& r = out[static_cast<size_t>(x)];
+        const float* p = samples + (a - first) * channels;
+        const float* q = samples + (b - first) * channels;
+        if (channel >= 0) {
+            for (p += channel; p < q; p += channels)
+                r.add(*p, *p);
+        } else {
+            for (; p < q; ++p)
+                r.add(*p, *p);
+        }
+    }
+}
+
+void extendCoarse(const PeakSummary& fine, PeakSummary& coarse)
+{
+    if (fine.framesPerEntry <= 0 || fine.channels <= 0)
+        return;
+    coarse.framesPerEntry = kCoarsePeakFrames;
+    coarse.channels = fine.channels;
+    const int64_t per = kCoarsePeakFrames / fine.framesPerEntry;
+    const int ch = fine.channels;
+    const int64_t fineEntries = fine.entries();
+    // The last coarse entry may not have folded all of its fine entries yet.
+    const int64_t from = std::max<int64_t>(0, coarse.entries() - 1);
+    coarse.min.resize(static_cast<size_t>(from * ch));
+    coarse.max.resize(static_cast<size_t>(from * ch));
+    for (int64_t e = from * per; e < fineEntries; e += per) {
+        const int64_t last = std::min(fineEntries, e + per) - 1;
+        for (int c = 0; c < ch; ++c) {
+            PeakRange r;
+            foldEntries(fine, c, e, last, r);
+            coarse.min.push_back(r.min);
+            coarse.max.push_back(r.max);
+        }
+    }
+}
+
+TimeView clampView(TimeView v, const ViewLimits& limits)
+{
+    v.secondsPerPixel = std::clamp(v.secondsPerPixel, limits.minSpp, std::max(limits.minSpp, limits.maxSpp));
+    const double maxStart = std::max(limits.lo, limits.hi - visibleSeconds(v));
+    v.startSeconds = std::clamp(v.startSeconds, limits.lo, maxStart);
+    return v;
+}
+
+TimeView zoomAround(const TimeView& v, double x, double factor, const ViewLimits& limits)
+{
+    if (!(factor > 0))
+        return clampView(v, limits);
+    const double anchor = timeAtPixel(v, x);
+    TimeView z = v;
+    z.secondsPerPixel = std::clamp(v.secondsPerPixel / factor, limits.minSpp, std::max(limits.minSpp, limits.maxSpp));
+    z.startSeconds = anchor - x * z.secondsPerPixel;
+    return clampView(z, limits);
+}
+
+TimeView panByPixels(const TimeView& v, double dx, const ViewLimits& limits)
+{
+    TimeView p = v;
+    p.startSeconds -= dx * v.secondsPerPixel;
+    return clampView(p, limits);
+}
+
+double tickStep(double secondsPerPixel, double minPixels)
+{
+    static constexpr double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,  0.2,  0.5,   1,     2,
+                                        5,     10,    15,    30,   60,   120,  300,  600,  900,   1800,  3600,
+                                        7200,  10800, 21600, 43200};
+    const double wanted = secondsPerPixel * minPixels;
+    for (const double step : kSteps)
+        if (step >= wanted)
+            return step;
+    // Past half a day: whole days, doubling.
+    double step = 86400;
+    while (step < wanted)
+        step *= 2;
+    return step;
+}
+
+int offsetAfterDrag(int startOffsetMs, double dx, double secondsPerPixel)
+{
+    const double moved = std::clamp(dx * secondsPerPixel * 1000.0, -2.0 * kMaxOffsetMs, 2.0 * kMaxOffsetMs);
+    const long target = static_cast<long>(startOffsetMs) + std::lround(moved);
+    return static_cast<int>(std::clamp<long>(target, kMinOffsetMs, kMaxOffsetMs));
+}
+
+namespace {
+int heldSecond(double second, int lastListed)
+{
+    if (lastListed < 0)
+        return -1;
+    if (!(second > 0)) // negative, and NaN alike
+        return 0;
+    return second >= lastListed ? lastListed : static_cast<int>(second);
+}
+} // namespace
+
+int secondAtPixel(const TimeView& v, double x, int lastListed)
+{
+    return heldSecond(std::floor(timeAtPixel(v, x)), lastListed);
+}
+
+int nearestSecondAtPixel(const TimeView& v, double x, int lastListed)
+{
+    return heldSecond(std::round(timeAtPixel(v, x)), lastListed);
+}
+
+int64_t cutFrame(int second, int offsetMs, int rate)
+{
+    return static_cast<int64_t>(second) * rate + static_cast<int64_t>(offsetMs) * rate / 1000;
+}
+
+int leadInSecond(const Document& doc, int second)
+{
+    const int target = cutPointMs(doc, second) - 2000;
+    int best = 0;
+    int bestDistance = -1;
+    for (int k = second - 3; k <= second - 1; ++k) {
+        if (!isListed(doc, k))
+            continue;
+        const int distance = std::abs(cutPointMs(doc, k) - target);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace qs::wave

@@ -1,0 +1,140 @@
+#include "core/document/BreakPoints.h"
+
+#include "core/text/MessageTexts.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace qs {
+
+int32_t lastListed(const Document& doc)
+{
+    return doc.secondRowCount - 2;
+}
+
+bool isListed(const Document& doc, int second)
+{
+    return second >= 0 && second <= lastListed(doc);
+}
+
+bool hasBreakAt(const Document& doc, int second)
+{
+    return isListed(doc, second) && doc.secondTable[static_cast<size_t>(second)].noBreak == 0;
+}
+
+BreakEdit setBreakAt(Document& doc, int second, bool on)
+{
+    if (!isListed(doc, second))
+        return BreakEdit::NotListed;
+    // Every recording already starts its first track on second 0; a break there
+    // would count a track the break list cannot hold.
+    if (second == 0)
+        return BreakEdit::FirstSecond;
+    SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
+    if ((entry.noBreak == 0) == on)
+        return BreakEdit::Unchanged;
+    if (on) {
+        if (doc.breakCount >= kMaxBreaks)
+            return BreakEdit::TooMany;
+        entry.noBreak = 0;
+        ++doc.breakCount;
+        return BreakEdit::Set;
+    }
+    entry.noBreak = 1;
+    --doc.breakCount;
+    return BreakEdit::Removed;
+}
+
+BreakEdit toggleBreakAt(Document& doc, int second)
+{
+    return setBreakAt(doc, second, !hasBreakAt(doc, second));
+}
+
+const char* breakRefusalText(BreakEdit result)
+{
+    switch (result) {
+    case BreakEdit::FirstSecond: return msg::kBreakOnFirstSecond;
+    case BreakEdit::TooMany: return msg::kTooManyBreaks;
+    default: return nullptr;
+    }
+}
+
+bool setOffsetAt(Document& doc, int second, int ms)
+{
+    if (!isListed(doc, second))
+        return false;
+    doc.secondTable[static_cast<size_t>(second)].offsetMs = std::clamp(ms, kMinOffsetMs, kMaxOffsetMs);
+    return true;
+}
+
+int offsetOf(const Document& doc, int second)
+{
+    return second >= 0 && second < kSecondCapacity ? doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
+}
+
+void rebuildTrackTable(Document& doc)
+{
+    int entries = 0;
+    doc.breakList[static_cast<size_t>(entries++)] = 0.0;
+    const int32_t n = lastListed(doc);
+    for (int32_t i = 1; i <= n && entries <= kMaxBreaks; ++i)
+        if (doc.secondTable[static_cast<size_t>(i)].noBreak == 0)
+            doc.breakList[static_cast<size_t>(entries++)] = i;
+    doc.breakList[static_cast<size_t>(entries)] = doc.waveInfo.duration;
+    // The load and the edits keep breakCount equal to the breaks on listed
+    // seconds, so this is breakCount + 1; the list itself is what bounds it.
+    assert(entries == doc.breakCount + 1);
+    doc.trackCount = entries;
+    for (int k = 0; k < doc.trackCount; ++k)
+        doc.trackTable[static_cast<size_t>(k)] = {doc.breakList[static_cast<size_t>(k)],
+                                                  doc.breakList[static_cast<size_t>(k + 1)]};
+}
+
+int secondsSincePreviousBreak(const Document& doc, int a)
+{
+    int previous = 0;
+    for (int i = 0; i <= doc.breakCount; ++i) {
+        if (doc.breakList[static_cast<size_t>(i)] > a)
+            break;
+        previous = i;
+    }
+    return a - static_cast<int>(doc.breakList[static_cast<size_t>(previous)]);
+}
+
+int nextBreakSecond(const Document& doc, int s)
+{
+    for (int i = 0; i <= doc.breakCount; ++i)
+        if (doc.breakList[static_cast<size_t>(i)] > s)
+            return static_cast<int>(doc.breakList[static_cast<size_t>(i)]);
+    // After the last break: the last whole second, never a row before second 0.
+    const int last = static_cast<int>(doc.waveInfo.duration) - 1;
+    return last < 0 ? 0 : last;
+}
+
+int previousBreakSecond(const Document& doc, int s)
+{
+    for (int i = 0; i <= doc.breakCount; ++i)
+        if (doc.breakList[static_cast<size_t>(i)] >= s)
+            return i == 0 ? 0 : static_cast<int>(doc.breakList[static_cast<size_t>(i - 1)]);
+    return static_cast<int>(doc.breakList[static_cast<size_t>(doc.breakCount)]);
+}
+
+BreakAt cutToBreak(double t)
+{
+    BreakAt b;
+    b.second = static_cast<int>(std::lround(t));
+    b.offsetMs = std::clamp(static_cast<int>(std::lround((t - b.second) * 1000.0)), -500, 500);
+    return b;
+}
+
+void clearBreakPoints(Document& doc)
+{
+    for (int s = 1; s <= lastListed(doc); ++s)
+        if (hasBreakAt(doc, s)) {
+            setBreakAt(doc, s, false);
+            setOffsetAt(doc, s, 0);
+        }
+}
+
+} // namespace qs

@@ -1,0 +1,60 @@
+#pragma once
+// Break points and offsets as operations on the document, and the break list
+// and track table derived from them. No window here: each edit returns what
+// happened, and the front end draws it or shows the refusal.
+
+#include "core/document/Document.h"
+
+#include <cstdint>
+
+namespace qs {
+
+// A cut at t seconds as the break points see it: the nearest whole second
+// and the offset from it in milliseconds (-500..500).
+struct BreakAt {
+    int second = 0;
+    int offsetMs = 0;
+};
+BreakAt cutToBreak(double t);
+
+// The last listed second, -1 before any load.
+int32_t lastListed(const Document& doc);
+bool isListed(const Document& doc, int second);
+
+enum class BreakEdit {
+    Set,         // the second now carries a break point
+    Removed,     // the second's break point is gone
+    Unchanged,   // it was already as asked
+    NotListed,   // the recording does not list that second
+    FirstSecond, // refused: the first track always starts on second 0
+    TooMany,     // refused: the break list is full
+};
+
+// Sets (on) or removes (!on) the break point on a listed second and keeps
+// breakCount with it. The track table is not rebuilt.
+BreakEdit setBreakAt(Document& doc, int second, bool on);
+// Removes every break point, and with it its second's offset; second 0's
+// offset (where the first track starts) stays. The track table is not rebuilt.
+void clearBreakPoints(Document& doc);
+// Sets the break point where there is none, removes it where there is one.
+BreakEdit toggleBreakAt(Document& doc, int second);
+bool hasBreakAt(const Document& doc, int second);
+// The box text of a refusal; nullptr for every other result.
+const char* breakRefusalText(BreakEdit result);
+
+// The offset of a listed second, -500..500 ms (held there). False, and
+// nothing changed, for a second the recording does not list.
+bool setOffsetAt(Document& doc, int second, int ms);
+// The offset of a second, 0 for a second outside the table.
+int offsetOf(const Document& doc, int second);
+
+// The break list, track table and trackCount from the break points of the
+// listed seconds: track k runs from breakList[k] to breakList[k + 1].
+void rebuildTrackTable(Document& doc);
+
+// The searches over the break list (rebuilt), as "P", "N" and the labels use them.
+int secondsSincePreviousBreak(const Document& doc, int a);
+int nextBreakSecond(const Document& doc, int s);
+int previousBreakSecond(const Document& doc, int s);
+
+} // namespace qs

@@ -1,0 +1,72 @@
+#include "core/document/CutPlan.h"
+
+#include "core/document/BreakPoints.h"
+#include "core/text/TrackNaming.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qs {
+
+int cutPointMs(const Document& doc, int second)
+{
+    return second * 1000 + offsetOf(doc, second);
+}
+
+int64_t bytePosition(const Document& doc, double t)
+{
+    const WaveInfo& info = doc.waveInfo;
+    const double whole = std::trunc(t);
+    const int64_t second = whole > 0 && whole < kSecondCapacity ? static_cast<int64_t>(whole) : 0;
+    const int64_t offsetMs = doc.secondTable[static_cast<size_t>(second)].offsetMs;
+    const int64_t rate = info.samplesPerSec;
+    const int64_t frame = second * rate + offsetMs * rate / 1000;
+    return frame * info.blockAlign;
+}
+
+int playToBreakEndMs(const Document& doc, int selected)
+{
+    const int next = nextBreakSecond(doc, selected);
+    // A recording shorter than a second has no whole second to end before:
+    // with no break after the selection it plays to its end.
+    if (next <= selected && static_cast<int>(doc.waveInfo.duration) < 1)
+        return 0;
+    return cutPointMs(doc, next) - 1;
+}
+
+CutPlan makeCutPlan(const Document& doc)
+{
+    CutPlan plan;
+    plan.sourcePath = doc.sourcePath;
+    plan.info = doc.waveInfo;
+    plan.dataStart = doc.dataStart;
+    const WaveInfo& info = doc.waveInfo;
+    const int64_t align = std::max(info.blockAlign, 1);
+    const int64_t rate = std::max(info.samplesPerSec, 1);
+    const int64_t audio = wholeFrameBytes(info);
+    const int64_t audioMs = audio / align * 1000 / rate;
+    const auto intoAudio = [audio](int64_t position) { return std::clamp<int64_t>(position, 0, audio); };
+    const auto msIntoAudio = [audioMs](int64_t ms) { return std::clamp<int64_t>(ms, 0, audioMs); };
+
+    plan.tracks.reserve(static_cast<size_t>(std::max(doc.trackCount, 0)));
+    for (int k = 0; k < doc.trackCount; ++k) {
+        const TrackSpan& span = doc.trackTable[static_cast<size_t>(k)];
+        const bool last = k + 1 >= doc.trackCount;
+        TrackCut cut;
+        cut.fileName = trackFileName(k, "");
+        cut.startSecond = static_cast<int32_t>(span.start);
+        cut.endSecond = static_cast<int32_t>(span.end);
+        const int64_t start = intoAudio(bytePosition(doc, span.start));
+        const int64_t end = last ? audio : intoAudio(bytePosition(doc, span.end));
+        cut.startByte = start;
+        cut.byteCount = std::max<int64_t>(0, end - start);
+        cut.firstFrame = cut.startByte / align;
+        cut.frameCount = cut.byteCount / align;
+        cut.startMs = msIntoAudio(cutPointMs(doc, cut.startSecond));
+        cut.endMs = last ? audioMs : std::max(cut.startMs, msIntoAudio(cutPointMs(doc, cut.endSecond)));
+        plan.tracks.push_back(std::move(cut));
+    }
+    return plan;
+}
+
+} // namespace qs

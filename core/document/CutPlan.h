@@ -1,0 +1,58 @@
+#pragma once
+// Where the recording is cut, computed once: every front end that cuts,
+// plays or lists a track takes its numbers from here.
+//
+// A cut at a boundary second s lies at s moved by s's offset, in the source's
+// own frames: s x rate + trunc(offsetMs x rate / 1000). Each track's bytes are
+// clamped into the whole frames of the audio; nothing outside the audio is
+// ever cut or invented.
+
+#include "core/document/Document.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// The cut point of a second in milliseconds: second x 1000 + its offset.
+int cutPointMs(const Document& doc, int second);
+
+// Where the cut at boundary time t lies, in bytes from the first audio byte:
+// the whole second s = t truncated toward zero, moved by that second's offset,
+//   (s x samplesPerSec + trunc(offsetMs x samplesPerSec / 1000)) x blockAlign.
+// Not clamped: it may be negative or lie past the audio.
+int64_t bytePosition(const Document& doc, double t);
+
+// Where "Play to break" from the selected second ends, in milliseconds: just
+// before the cut of the next break (or, after the last break, of the last
+// whole second). 0 (the end of the file) for a recording under one second
+// with no later break.
+int playToBreakEndMs(const Document& doc, int selected);
+
+struct TrackCut {
+    std::string fileName;    // Track000.wav, Track010.wav, ...
+    int32_t startSecond = 0; // whole seconds, as the track grid shows them
+    int32_t endSecond = 0;
+    int64_t firstFrame = 0;  // from the first audio frame
+    int64_t frameCount = 0;
+    int64_t startByte = 0;   // from the first audio byte
+    int64_t byteCount = 0;
+    int64_t startMs = 0;     // the cut points in milliseconds, held within the audio
+    int64_t endMs = 0;
+};
+
+struct CutPlan {
+    std::string sourcePath;
+    WaveInfo info;
+    int64_t dataStart = 0;
+    std::vector<TrackCut> tracks;
+};
+
+// The plan of a document whose track table is rebuilt. The first track starts
+// at the cut on second 0 (a negative offset there starts at the first frame);
+// the last ends at the last whole frame, whatever offset its second carries.
+// With no offset on second 0 the tracks, end to end, are exactly the audio.
+CutPlan makeCutPlan(const Document& doc);
+
+} // namespace qs

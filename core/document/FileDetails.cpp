@@ -1,0 +1,22 @@
+#include "core/document/FileDetails.h"
+
+#include "core/text/Paths.h"
+
+namespace qs {
+
+std::string fileDetailsText(const Document& doc)
+{
+    const WaveInfo& w = doc.waveInfo;
+    std::string text;
+    text += "File name= " + fileNameOf(doc.sourcePath) + '\n';
+    text += "Wave Data Type= " + std::to_string(w.formatTag) + '\n';
+    text += "Channel= " + std::to_string(w.channels) + '\n';
+    text += "Sampling Frequency= " + std::to_string(w.samplesPerSec) + " Hz\n";
+    text += "Byte/Sec X Ch X Freq.= " + std::to_string(w.avgBytesPerSec) + '\n';
+    text += "Byte/Sample= " + std::to_string(w.blockAlign) + '\n';
+    text += "Bit/Sample= " + std::to_string(w.bitsPerSample) + '\n';
+    text += "Data Size= " + std::to_string(w.dataSize);
+    return text;
+}
+
+} // namespace qs

@@ -1,0 +1,110 @@
+#include "core/document/Recording.h"
+
+#include "core/text/MessageTexts.h"
+#include "core/wave/ByteStream.h"
+#include "core/wave/WaveHeader.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qs {
+
+namespace {
+
+LoadResult refusal(LoadOutcome outcome, const char* text)
+{
+    return {outcome, text};
+}
+
+LoadResult readError(const std::string& path, const ByteStream& stream)
+{
+    return {LoadOutcome::ReadError, msg::cannotRead(path, stream.error())};
+}
+
+// After the silence pass: an Open forgets every break and offset; a Re-load
+// keeps those on seconds the file still lists.
+void settleBreaks(Document& doc, int32_t lastSecond)
+{
+    if (doc.keepBreaksOnLoad == 0) {
+        // The whole table, not only the listed seconds: a break or offset that a
+        // longer file left beyond the end must not come back if a Re-load later
+        // finds this file grown.
+        for (SecondEntry& e : doc.secondTable) {
+            e.noBreak = 1;
+            e.offsetMs = 0;
+        }
+        return;
+    }
+    // Breaks kept on seconds this file no longer lists are dropped, so that
+    // breakCount always counts the breaks the track table can use.
+    int32_t kept = 0;
+    for (int32_t j = 1; j < kSecondCapacity; ++j) {
+        SecondEntry& e = doc.secondTable[static_cast<size_t>(j)];
+        if (e.noBreak != 0)
+            continue;
+        if (j > lastSecond)
+            e.noBreak = 1;
+        else
+            ++kept;
+    }
+    doc.secondTable[0].noBreak = 1;
+    doc.breakCount = kept;
+}
+
+} // namespace
+
+LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer)
+{
+    // The stream is closed when it goes out of scope, once, on every path.
+    const std::unique_ptr<FileByteStream> stream = FileByteStream::open(path);
+    if (!stream)
+        return refusal(LoadOutcome::CannotOpen, msg::kCannotOpen);
+
+    // The header goes into a scratch copy: a refused file leaves the previous
+    // document whole, its format included.
+    WaveInfo info = doc.waveInfo;
+    int64_t dataStart = 0;
+    const int32_t walked = readWaveHeader(*stream, info, dataStart);
+    // An unreadable file is no verdict on its contents.
+    if (stream->failed())
+        return readError(path, *stream);
+    if (walked == 0)
+        return refusal(LoadOutcome::NotWav, msg::kNotWav);
+    if (!formatAccepted(info))
+        return refusal(LoadOutcome::FormatRefused, msg::kFormatRefused);
+    info.duration = durationOf(info);
+    if (info.duration > kSecondCapacity)
+        return refusal(LoadOutcome::TooLong, msg::kTooLong);
+
+    // Nothing of the document changes before the pass is through: a read
+    // failing in its middle leaves the recording on screen whole.
+    if (observer.headerAccepted) {
+        const std::unique_ptr<Document> loading = std::make_unique<Document>(doc);
+        loading->waveInfo = info;
+        loading->dataStart = dataStart;
+        if (loading->keepBreaksOnLoad == 0)
+            loading->breakCount = 0;
+        observer.headerAccepted(*loading);
+    }
+
+    const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
+    std::vector<int32_t> sound;
+    if (observer.measureSilence) {
+        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, sound, observer.seconds))
+            return readError(path, *stream);
+    } else {
+        sound.assign(static_cast<size_t>(n + 1), 1);
+    }
+    doc.waveInfo = info;
+    doc.dataStart = dataStart;
+    if (doc.keepBreaksOnLoad == 0)
+        doc.breakCount = 0;
+    for (int32_t j = 0; j <= n; ++j)
+        doc.secondTable[static_cast<size_t>(j)].sound = sound[static_cast<size_t>(j)];
+    settleBreaks(doc, n);
+    doc.secondRowCount = n + 2;
+    return {};
+}
+
+} // namespace qs

@@ -1,0 +1,45 @@
+#pragma once
+// Loading a recording into the document: the header walk, the checks, the
+// silence pass and what happens to the break points. Pure: it tells what it
+// did and why it refused, and a front end draws the result or the refusal.
+
+#include "core/document/Document.h"
+#include "core/document/Silence.h"
+
+#include <functional>
+#include <string>
+
+namespace qs {
+
+enum class LoadOutcome { Loaded, CannotOpen, NotWav, FormatRefused, TooLong, ReadError };
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    // The refusal's box text; empty when loaded.
+    std::string message;
+    bool loaded() const { return outcome == LoadOutcome::Loaded; }
+};
+
+struct LoadObserver {
+    // False skips the silence pass: for callers that read no "S" column (a
+    // split, the file's details), every listed second then counts as sound.
+    bool measureSilence = true;
+    // The header is accepted and the silence pass follows. The document given
+    // is the load's own until the pass is done: its waveInfo (duration
+    // included) and dataStart are the new recording's, its breakCount is 0
+    // unless the load keeps the breaks.
+    std::function<void(const Document& loading)> headerAccepted;
+    SecondsObserver seconds;
+};
+
+// Loads path into doc, with the zero level and keepBreaksOnLoad doc holds.
+// A refused file leaves doc exactly as it was (its paths are the caller's),
+// whatever part of the load refused it: a read that fails, in the header or
+// in the silence pass, refuses the file too.
+// When loaded: the header fields, every listed second's "sound",
+// secondRowCount, and the breaks and offsets (all reset, or those on listed
+// seconds kept, with breakCount recounted). The track table is left to
+// rebuildTrackTable.
+LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer = {});
+
+} // namespace qs

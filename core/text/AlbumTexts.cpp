@@ -1,0 +1,164 @@
+#include "core/text/AlbumTexts.h"
+
+#include <optional>
+
+namespace qs {
+
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+// The dashes a list puts between a number, a title and a duration.
+constexpr std::string_view kDashes[] = {"-", "\xE2\x80\x93", "\xE2\x80\x94"}; // -, en dash, em dash
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The length of the blank (space, tab or no-break space) s starts or ends with; 0 for none.
+size_t blankAtStart(std::string_view s)
+{
+    if (s.starts_with(' ') || s.starts_with('\t'))
+        return 1;
+    return s.starts_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
+}
+size_t blankAtEnd(std::string_view s)
+{
+    if (s.ends_with(' ') || s.ends_with('\t'))
+        return 1;
+    return s.ends_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
+}
+bool startsWithBlank(std::string_view s) { return blankAtStart(s) > 0; }
+bool endsWithBlank(std::string_view s) { return blankAtEnd(s) > 0; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (const size_t n = blankAtStart(s))
+        s.remove_prefix(n);
+    while (const size_t n = blankAtEnd(s))
+        s.remove_suffix(n);
+    return s;
+}
+
+struct Numbered {
+    std::string_view rest; // the line after its number and separator
+    bool punctuated;       // '.', ')', ':' or a dash followed the number
+};
+
+// "1. ", "01 - ", "A2) ", "12 " at the start of a trimmed line.
+std::optional<Numbered> leadingNumber(std::string_view s)
+{
+    size_t i = s.size() > 1 && isLetter(s[0]) && isDigit(s[1]) ? 1 : 0;
+    const size_t digits = i;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    if (i == digits || i - digits > 3)
+        return std::nullopt;
+    std::string_view after = s.substr(i);
+    const bool blank = startsWithBlank(after);
+    after = trimmed(after);
+    std::string_view separator;
+    for (const std::string_view mark : {std::string_view("."), std::string_view(")"), std::string_view(":")})
+        if (after.starts_with(mark))
+            separator = mark;
+    for (const std::string_view dash : kDashes)
+        if (after.starts_with(dash))
+            separator = dash;
+    if (!separator.empty()) {
+        after.remove_prefix(separator.size());
+        // "1.5 Remix" and "3:45" are no numbering.
+        if (after.empty() || isDigit(after.front()))
+            return std::nullopt;
+        after = trimmed(after);
+        if (after.empty())
+            return std::nullopt;
+        return Numbered{after, true};
+    }
+    if (!blank || after.empty())
+        return std::nullopt;
+    return Numbered{after, false};
+}
+
+bool isDuration(std::string_view s)
+{
+    int parts = 0;
+    while (true) {
+        const size_t colon = s.find(':');
+        const std::string_view part = s.substr(0, colon);
+        if (part.empty() || part.size() > 3 || (parts > 0 && part.size() != 2))
+            return false;
+        for (const char c : part)
+            if (!isDigit(c))
+                return false;
+        ++parts;
+        if (colon == std::string_view::npos)
+            break;
+        s.remove_prefix(colon + 1);
+    }
+    return parts == 2 || parts == 3;
+}
+
+// The line without a trailing "3:45", "(3:45)", "[1:02:03]", "- 3:45" or
+// "...... 3:45"; as it is when nothing would remain.
+std::string_view withoutDuration(std::string_view s)
+{
+    std::string_view before;
+    if ((s.ends_with(')') || s.ends_with(']'))) {
+        const size_t open = s.find_last_of(s.back() == ')' ? '(' : '[');
+        if (open == std::string_view::npos || !isDuration(trimmed(s.substr(open + 1, s.size() - open - 2))))
+            return s;
+        before = s.substr(0, open);
+    } else {
+        size_t start = s.size();
+        while (start > 0 && !endsWithBlank(s.substr(0, start)))
+            --start;
+        if (start == 0 || !isDuration(s.substr(start)))
+            return s;
+        before = s.substr(0, start);
+    }
+    before = trimmed(before);
+    for (const std::string_view dash : kDashes)
+        if (before.ends_with(dash) && endsWithBlank(before.substr(0, before.size() - dash.size()))) {
+            before = trimmed(before.substr(0, before.size() - dash.size()));
+            break;
+        }
+    // Dot leaders, never the dots that end a title ("And Then...").
+    size_t dots = 0;
+    while (dots < before.size() && before[before.size() - 1 - dots] == '.')
+        ++dots;
+    if (dots >= 2 && endsWithBlank(before.substr(0, before.size() - dots)))
+        before = trimmed(before.substr(0, before.size() - dots));
+    return before.empty() ? s : before;
+}
+
+} // namespace
+
+std::vector<std::string> titlesFromTrackList(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::vector<std::string_view> lines;
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n' && text[i] != '\r')
+            continue;
+        const std::string_view line = trimmed(text.substr(begin, i - begin));
+        if (!line.empty())
+            lines.push_back(line);
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
+            ++i;
+        begin = i + 1;
+    }
+    bool allNumbered = true;
+    for (const std::string_view line : lines)
+        allNumbered = allNumbered && leadingNumber(line).has_value();
+
+    std::vector<std::string> titles;
+    titles.reserve(lines.size());
+    for (std::string_view line : lines) {
+        if (const auto numbered = leadingNumber(line); numbered && (numbered->punctuated || allNumbered))
+            line = numbered->rest;
+        titles.emplace_back(withoutDuration(line));
+    }
+    return titles;
+}
+
+} // namespace qs

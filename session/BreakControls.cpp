@@ -1,0 +1,86 @@
+#include "session/BreakControls.h"
+
+#include "core/document/RowTexts.h"
+#include "core/text/MessageTexts.h"
+
+#include <string>
+
+namespace qs {
+
+int selectedSecond(const Session& s)
+{
+    return s.ui.currentRow(GridId::StringGrid1) - 1;
+}
+
+void toggleBreak(Session& s)
+{
+    const int second = selectedSecond(s);
+    const BreakEdit result = toggleBreakAt(s.doc, second);
+    if (const char* refusal = breakRefusalText(result)) {
+        s.ui.showMessage(refusal, msg::kBreakTitle, MessageIcon::Information);
+        return;
+    }
+    if (result != BreakEdit::Set && result != BreakEdit::Removed)
+        return;
+    s.ui.setCell(GridId::StringGrid1, 3, second + 1, result == BreakEdit::Set ? "B" : "");
+    s.ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
+    rebuildTracks(s);
+}
+
+void Button10Click(Session& s) { toggleBreak(s); }
+void ee1Click(Session& s) { toggleBreak(s); }
+
+void rebuildTracks(Session& s)
+{
+    Document& doc = s.doc;
+    Surface& ui = s.ui;
+    ui.setEnabled(ControlId::Button3, doc.breakCount > 0);
+    ui.setRowCount(GridId::StringGrid2, doc.breakCount < 7 ? 9 : doc.breakCount + 2);
+    rebuildTrackTable(doc);
+    clearTrackGrid(s);
+    for (int k = 0; k < doc.trackCount; ++k) {
+        const GridRow cells = trackRow(doc, k);
+        for (int c = 0; c < kGridColumns; ++c)
+            ui.setCell(GridId::StringGrid2, c, k + 1, cells[static_cast<size_t>(c)]);
+    }
+}
+
+void clearTrackGrid(Session& s)
+{
+    for (int r = 1; r <= s.doc.trackCount + 1; ++r)
+        for (int c = 0; c < kGridColumns; ++c)
+            s.ui.setCell(GridId::StringGrid2, c, r, "");
+}
+
+void redrawBreakPoints(Session& s)
+{
+    const Document& doc = s.doc;
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        const GridRow row = secondRow(doc, second);
+        s.ui.setCell(GridId::StringGrid1, 2, second + 1, row[2]);
+        s.ui.setCell(GridId::StringGrid1, 3, second + 1, row[3]);
+    }
+    s.ui.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
+    rebuildTracks(s);
+    s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(doc, selectedSecond(s)));
+}
+
+void TrackBar2Change(Session& s)
+{
+    const int second = selectedSecond(s);
+    const int position = s.ui.sliderPosition(SliderId::TrackBar2);
+    if (setOffsetAt(s.doc, second, position))
+        s.ui.setCell(GridId::StringGrid1, 2, second + 1, std::to_string(offsetOf(s.doc, second)));
+}
+
+void Button5Click(Session& s)
+{
+    const int second = selectedSecond(s);
+    if (!setOffsetAt(s.doc, second, 0))
+        return;
+    s.ui.setCell(GridId::StringGrid1, 2, second + 1, "0");
+    s.ui.setSliderPosition(SliderId::TrackBar2, 0);
+}
+
+} // namespace qs

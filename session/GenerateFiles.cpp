@@ -1,0 +1,67 @@
+#include "session/GenerateFiles.h"
+
+#include "core/document/CutPlan.h"
+#include "core/text/MessageTexts.h"
+#include "export/Generation.h"
+#include "session/BreakControls.h"
+#include "session/BusyScope.h"
+#include "session/EnableSets.h"
+
+namespace qs {
+
+namespace {
+constexpr const char* kWriting = "Writing...";
+constexpr const char* kDone = "Done";
+constexpr const char* kReplaceTitle = "Generate Files";
+} // namespace
+
+void Button3Click(Session& s) { Button3Click(s, GenerationOptions{}); }
+
+void Button3Click(Session& s, const GenerationOptions& options)
+{
+    if (s.generating || s.loading || s.doc.sourcePath.empty())
+        return;
+    Surface& ui = s.ui;
+    rebuildTracks(s);
+    applyEnableSet(ui, EnableSetId::GeneratingSet);
+    ui.setLabelVisible(LabelId::Label8, true);
+
+    GenerationObserver observer;
+    // The name the track is written under: with the fixed names, the track
+    // grid's File Name cell, both being trackFileName.
+    observer.trackStarted = [&ui](int, const TrackCut& cut) {
+        ui.setLabelVisible(LabelId::Label8, true);
+        ui.setLabelText(LabelId::Label8, kWriting);
+        ui.setLabelText(LabelId::Label11, cut.fileName);
+    };
+    observer.copyStarted = [&ui] {
+        ui.setProgressRange(0, 100);
+        ui.setProgressPosition(0);
+    };
+    observer.percent = [&ui](int percent) { ui.setProgressPosition(percent); };
+    observer.pump = [&ui] { ui.processEvents(); };
+    observer.stopRequested = [&ui] { return ui.closing(); };
+    const std::string folder = ui.outputFolder();
+    observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
+        return ui.askYesNo(existingTracksText(names, folder) + " Replace them?", kReplaceTitle);
+    };
+
+    GenerationResult result;
+    {
+        const BusyScope busy(s, &Session::generating);
+        result = generateTracks(makeCutPlan(s.doc), folder, observer, options);
+    }
+    ui.setProgressPosition(0);
+    if (!result.ok()) {
+        // Nothing is being written any more, and nothing was finished.
+        ui.setLabelVisible(LabelId::Label8, false);
+        ui.setLabelText(LabelId::Label11, "");
+    } else {
+        ui.setLabelText(LabelId::Label11, kDone);
+    }
+    applyEnableSet(ui, EnableSetId::GeneratedSet);
+    if (!result.message.empty())
+        ui.showMessage(result.message, msg::kErrorTitle, MessageIcon::Warning);
+}
+
+} // namespace qs

@@ -1,0 +1,87 @@
+#pragma once
+// The main window as the logic sees it: named controls, read and written by
+// name, and the few services the logic asks of the window. The Qt window, the
+// in-memory surface of the CLI and the tests all implement this one interface,
+// so the same handlers run under each of them.
+
+#include "core/document/RowTexts.h" // kGridColumns
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+enum class LabelId { Label2, Label5, Label6, Label8, Label9, Label11, Label12, Label15 };
+
+// Everything an enable set can switch, plus the main window as a whole.
+enum class ControlId {
+    Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10,
+    TrackBar1, TrackBar2, StringGrid1, StringGrid2, Open1, Form1
+};
+inline constexpr int kControlCount = static_cast<int>(ControlId::Form1) + 1;
+
+enum class GridId { StringGrid1, StringGrid2 };
+enum class SliderId { TrackBar1, TrackBar2 };
+
+enum class MessageIcon { None, Information, Warning };
+
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    virtual void setLabelText(LabelId, std::string_view text) = 0;
+    virtual std::string labelText(LabelId) const = 0;
+    virtual void setLabelVisible(LabelId, bool visible) = 0;
+    virtual bool labelVisible(LabelId) const = 0;
+
+    virtual void setEnabled(ControlId, bool enabled) = 0;
+    virtual bool isEnabled(ControlId) const = 0;
+
+    // Grids: row 0 is the fixed heading row; four columns each.
+    virtual void setRowCount(GridId, int rows) = 0;
+    virtual int rowCount(GridId) const = 0;
+    virtual void setCell(GridId, int col, int row, std::string_view text) = 0;
+    virtual std::string cell(GridId, int col, int row) const = 0;
+    virtual int currentRow(GridId) const = 0;
+    // As a user selection: scrolls the row into view and runs the grid's click
+    // handler (for StringGrid1) when the current row changes.
+    virtual void setCurrentRow(GridId, int row) = 0;
+    // Selects columns 1 to 3 of the row: the row becomes current without
+    // scrolling and without running the click handler.
+    virtual void selectRowQuietly(GridId, int row) = 0;
+
+    // Sliders. Setting the position runs the slider's change handler when the
+    // position changes; a position outside the range is held at the nearer end.
+    virtual void setSliderRange(SliderId, int min, int max, int pageSize) = 0;
+    virtual void setSliderPosition(SliderId, int position) = 0;
+    virtual int sliderPosition(SliderId) const = 0;
+
+    // ProgressBar1; a position outside the range is held at the nearer end.
+    virtual void setProgressRange(int min, int max) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual int progressPosition() const = 0;
+    virtual int progressMaximum() const = 0;
+
+    // Timer1: while on, its tick handler runs once per interval.
+    virtual void setTimerInterval(int ms) = 0;
+    virtual void setTimerEnabled(bool on) = 0;
+    virtual bool timerEnabled() const = 0;
+
+    // Services.
+    virtual void showMessage(std::string_view text, std::string_view title, MessageIcon icon) = 0;
+    // A question with "Yes" and "No"; true for "Yes". It waits for the answer.
+    virtual bool askYesNo(std::string_view text, std::string_view title) = 0;
+    // The file open dialog ("wave|*.wav"); nothing when the user cancels.
+    virtual std::optional<std::string> askOpenFile() = 0;
+    // The output folder lives with the output folder dialog. Pre-setting points
+    // the dialog at the folder (which ends in "/") and makes it the output folder.
+    virtual void presetOutputFolder(const std::string& folder) = 0;
+    virtual std::string outputFolder() const = 0;
+    // Lets pending window messages run inside a long loop.
+    virtual void processEvents() = 0;
+    // True once the user has asked to close the main window; long loops stop.
+    virtual bool closing() const = 0;
+};
+
+} // namespace qs

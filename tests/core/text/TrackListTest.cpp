@@ -1,0 +1,41 @@
+// A track list pasted from a sleeve, a shop or a web page: one title a line,
+// the numbering and the durations around it taken off.
+
+#include "core/text/AlbumTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace qs::test {
+namespace {
+
+TEST(TrackList, TitlesWithoutNumbersAndDurations)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"the usual forms", "1. Title 3:45\n01 - Title (3:45)\nTitle 3:45\nTitle\n",
+         {"Title", "Title", "Title", "Title"}},
+        {"brackets, dashes, hours, side letters, tabs",
+         "A1. Side One [4:02]\nA2) Two \xE2\x80\x93 12:01\nB1: Three - 1:02:03\n4\tFour\t5:00\n",
+         {"Side One", "Two", "Three", "Four"}},
+        {"blanks, CRLF, CR, a byte-order mark, no-break spaces",
+         "\xEF\xBB\xBF\r\n  1. One  \r\n\r\n2.\xC2\xA0Two\xC2\xA0" "3:10\r3. Three\n",
+         {"One", "Two", "Three"}},
+        {"a number and a blank is numbering when every line has one", "01 One\n02 Two 2:00\n10 Ten\n",
+         {"One", "Two", "Ten"}},
+        {"and a title when not", "99 Luftballons\nWhite Rabbit 2:32\n", {"99 Luftballons", "White Rabbit"}},
+        {"numbers that are titles", "1999\n1.5 Remix\n3:45\n2000 Light Years 4:01\n",
+         {"1999", "1.5 Remix", "3:45", "2000 Light Years"}},
+        {"dot leaders go, a title's own dots stay", "1. Intro ........ 1:05\n2. And Then... 3:00\n",
+         {"Intro", "And Then..."}},
+        {"a duration inside a title stays", "Live at 8:15 in the Morning\n", {"Live at 8:15 in the Morning"}},
+        {"nothing", "\n \n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titlesFromTrackList(c.text), c.titles) << c.name;
+}
+
+} // namespace
+} // namespace qs::test

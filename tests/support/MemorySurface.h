@@ -1,0 +1,110 @@
+#pragma once
+// A surface without a window: the CLI runs the handlers on it, and tests read
+// back exactly the texts, states and positions a user would see.
+
+#include "session/GridCells.h"
+#include "session/Surface.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace qs {
+
+class MemorySurface : public Surface {
+public:
+    struct Message {
+        std::string text;
+        std::string title;
+        MessageIcon icon;
+    };
+    struct Slider {
+        int min = 0, max = 100, page = 1, position = 0;
+    };
+
+    MemorySurface();
+
+    void setLabelText(LabelId, std::string_view text) override;
+    std::string labelText(LabelId) const override;
+    void setLabelVisible(LabelId, bool visible) override;
+    bool labelVisible(LabelId) const override;
+    void setEnabled(ControlId, bool enabled) override;
+    bool isEnabled(ControlId) const override;
+    void setRowCount(GridId, int rows) override;
+    int rowCount(GridId) const override;
+    void setCell(GridId, int col, int row, std::string_view text) override;
+    std::string cell(GridId, int col, int row) const override;
+    int currentRow(GridId) const override;
+    void setCurrentRow(GridId, int row) override;
+    void selectRowQuietly(GridId, int row) override;
+    void setSliderRange(SliderId, int min, int max, int pageSize) override;
+    void setSliderPosition(SliderId, int position) override;
+    int sliderPosition(SliderId) const override;
+    void setProgressRange(int min, int max) override;
+    void setProgressPosition(int position) override;
+    int progressPosition() const override { return progress_.position; }
+    int progressMaximum() const override { return progress_.max; }
+    void setTimerInterval(int ms) override { timerInterval = ms; }
+    void setTimerEnabled(bool on) override { timerOn_ = on; }
+    bool timerEnabled() const override { return timerOn_; }
+    void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
+    bool askYesNo(std::string_view text, std::string_view title) override;
+    std::optional<std::string> askOpenFile() override;
+    void presetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
+    std::string outputFolder() const override { return outputFolder_; }
+    void processEvents() override;
+    bool closing() const override { return closing_; }
+
+    const GridCells& grid(GridId id) const { return grids_[static_cast<size_t>(id)]; }
+    const Slider& slider(SliderId id) const { return sliders_[static_cast<size_t>(id)]; }
+    // As the output folder dialog's "Ok" would leave it.
+    void chooseOutputFolder(const std::string& folder) { outputFolder_ = folder; }
+    void requestClose() { closing_ = true; }
+
+    // What the window's event bindings would run. Unset handlers do nothing.
+    std::function<void(SliderId)> onSliderChanged;
+    std::function<void()> onGrid1Click;
+    // Runs inside processEvents: a test's way to act in the middle of a long loop.
+    std::function<void()> onProcessEvents;
+    // Called at every message box; the box itself never blocks.
+    std::function<void(const Message&)> onMessage;
+
+    // Answers for askOpenFile, taken in order; an empty queue answers "cancel".
+    std::deque<std::optional<std::string>> openAnswers;
+    // Answers for askYesNo, taken in order; an empty queue answers "Yes".
+    std::deque<bool> yesNoAnswers;
+    // Every question asked, as "title: text".
+    std::vector<std::string> questions;
+    std::vector<Message> messages;
+    int timerInterval = 0;
+    int processEventsCalls = 0;
+    // Every value ProgressBar1 was set to, for the tests of its steps.
+    std::vector<int> progressHistory;
+
+private:
+    struct LabelState {
+        std::string text;
+        bool visible = true;
+    };
+    struct Progress {
+        int min = 0, max = 100, position = 0;
+    };
+
+    std::array<LabelState, 8> labels_;
+    std::array<bool, kControlCount> enabled_{};
+    std::array<GridCells, 2> grids_;
+    std::array<int, 2> currentRows_{1, 1};
+    std::array<Slider, 2> sliders_;
+    Progress progress_;
+    bool timerOn_ = false;
+    bool closing_ = false;
+    std::string outputFolder_;
+};
+
+class Session;
+// Binds the in-memory surface's events to the document handlers (the sliders'
+// change handlers and the seconds grid's click), as the window binds its own.
+void bindDocumentHandlers(MemorySurface& ui, Session& s);
+
+} // namespace qs
