@@ -15,7 +15,31 @@ constexpr const char* kDone = "Done";
 constexpr const char* kReplaceTitle = "Generate Files";
 } // namespace
 
-void Button3Click(Session& s) { Button3Click(s, GenerationOptions{}); }
+GenerationOptions generationOptions(const Session& s)
+{
+    GenerationOptions o = s.trackFiles;
+    o.texts = s.texts;
+    return o;
+}
+
+void setTrackFileOptions(Session& s, const GenerationOptions& chosen)
+{
+    FlacEncoderFactory encoder = std::move(s.trackFiles.flacEncoder);
+    s.trackFiles = chosen;
+    s.trackFiles.texts = {};
+    s.trackFiles.flacEncoder = std::move(encoder);
+}
+
+std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options)
+{
+    if (s.doc.sourcePath.empty() || s.doc.trackCount <= 0)
+        return {};
+    GenerationOptions withTexts = options;
+    withTexts.texts = s.texts;
+    return trackNames(makeCutPlan(s.doc), withTexts);
+}
+
+void Button3Click(Session& s) { Button3Click(s, generationOptions(s)); }
 
 void Button3Click(Session& s, const GenerationOptions& options)
 {
@@ -43,7 +67,8 @@ void Button3Click(Session& s, const GenerationOptions& options)
     observer.stopRequested = [&ui] { return ui.closing(); };
     const std::string folder = ui.outputFolder();
     observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
-        return ui.askYesNo(existingTracksText(names, folder) + " Replace them?", kReplaceTitle);
+        return ui.ask(yesNoQuestion(existingTracksText(names, folder) + " Replace them?", kReplaceTitle)) ==
+               Choice::Yes;
     };
 
     GenerationResult result;

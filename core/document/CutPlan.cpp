@@ -8,20 +8,33 @@
 
 namespace qs {
 
+int64_t cutFrame(int second, int offsetMs, int rate)
+{
+    return static_cast<int64_t>(second) * rate + static_cast<int64_t>(offsetMs) * rate / 1000;
+}
+
+int64_t cutFrame(const Document& doc, int second)
+{
+    return cutFrame(second, offsetOf(doc, second), doc.waveInfo.samplesPerSec);
+}
+
 int cutPointMs(const Document& doc, int second)
 {
     return second * 1000 + offsetOf(doc, second);
 }
 
+int64_t audioMs(const WaveInfo& info)
+{
+    const int64_t align = std::max(info.blockAlign, 1);
+    const int64_t rate = std::max(info.samplesPerSec, 1);
+    return wholeFrameBytes(info) / align * 1000 / rate;
+}
+
 int64_t bytePosition(const Document& doc, double t)
 {
-    const WaveInfo& info = doc.waveInfo;
     const double whole = std::trunc(t);
-    const int64_t second = whole > 0 && whole < kSecondCapacity ? static_cast<int64_t>(whole) : 0;
-    const int64_t offsetMs = doc.secondTable[static_cast<size_t>(second)].offsetMs;
-    const int64_t rate = info.samplesPerSec;
-    const int64_t frame = second * rate + offsetMs * rate / 1000;
-    return frame * info.blockAlign;
+    const int second = whole > 0 && whole < kSecondCapacity ? static_cast<int>(whole) : 0;
+    return cutFrame(doc, second) * doc.waveInfo.blockAlign;
 }
 
 int playToBreakEndMs(const Document& doc, int selected)
@@ -42,11 +55,10 @@ CutPlan makeCutPlan(const Document& doc)
     plan.dataStart = doc.dataStart;
     const WaveInfo& info = doc.waveInfo;
     const int64_t align = std::max(info.blockAlign, 1);
-    const int64_t rate = std::max(info.samplesPerSec, 1);
     const int64_t audio = wholeFrameBytes(info);
-    const int64_t audioMs = audio / align * 1000 / rate;
+    const int64_t lastMs = audioMs(info);
     const auto intoAudio = [audio](int64_t position) { return std::clamp<int64_t>(position, 0, audio); };
-    const auto msIntoAudio = [audioMs](int64_t ms) { return std::clamp<int64_t>(ms, 0, audioMs); };
+    const auto msIntoAudio = [lastMs](int64_t ms) { return std::clamp<int64_t>(ms, 0, lastMs); };
 
     plan.tracks.reserve(static_cast<size_t>(std::max(doc.trackCount, 0)));
     for (int k = 0; k < doc.trackCount; ++k) {
@@ -63,7 +75,7 @@ CutPlan makeCutPlan(const Document& doc)
         cut.firstFrame = cut.startByte / align;
         cut.frameCount = cut.byteCount / align;
         cut.startMs = msIntoAudio(cutPointMs(doc, cut.startSecond));
-        cut.endMs = last ? audioMs : std::max(cut.startMs, msIntoAudio(cutPointMs(doc, cut.endSecond)));
+        cut.endMs = last ? lastMs : std::max(cut.startMs, msIntoAudio(cutPointMs(doc, cut.endSecond)));
         plan.tracks.push_back(std::move(cut));
     }
     return plan;

@@ -1,5 +1,7 @@
 #include "core/document/Recording.h"
 
+#include "core/document/BreakPoints.h"
+
 #include "core/text/MessageTexts.h"
 #include "core/wave/ByteStream.h"
 #include "core/wave/WaveHeader.h"
@@ -104,6 +106,7 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
         doc.secondTable[static_cast<size_t>(j)].sound = sound[static_cast<size_t>(j)];
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
+    rebuildTrackTable(doc);
     return {};
 }
 

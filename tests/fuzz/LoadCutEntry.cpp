@@ -250,7 +250,7 @@ Shown shown(const Session& s, const MemorySurface& ui)
     return out;
 }
 
-void select(MemorySurface& ui, int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+void select(MemorySurface& ui, int second) { ui.clickRow(second + 1); }
 
 } // namespace
 
@@ -267,7 +267,7 @@ void loadAndCut(const uint8_t* data, size_t size)
     MemorySurface& ui = d.ui;
     Session& s = d.s;
     const Shown before = shown(s, ui);
-    ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
+    ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     ui.openAnswers.push_back(dir.input());
     Open1Click(s);
 
@@ -296,12 +296,12 @@ void loadAndCut(const uint8_t* data, size_t size)
     // offsets of their own, and a step with "P" and "N".
     if (pick.below(4) == 0) {
         select(ui, 0);
-        ui.setSliderPosition(SliderId::TrackBar2, pick.offsetMs());
+        ui.moveSlider(SliderId::TrackBar2, pick.offsetMs());
     }
     const int breaks = last >= 1 ? 1 + pick.below(2) : 0;
     for (int i = 0; i < breaks; ++i) {
         select(ui, 1 + pick.below(last));
-        ui.setSliderPosition(SliderId::TrackBar2, pick.offsetMs());
+        ui.moveSlider(SliderId::TrackBar2, pick.offsetMs());
         Button10Click(s);
     }
     Button8Click(s);
@@ -337,7 +337,7 @@ void loadAndCut(const uint8_t* data, size_t size)
 
     // Re-load with another zero level keeps every break point.
     const int32_t breaksBefore = doc.breakCount;
-    ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
+    ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     Button4Click(s);
     check(ui.messages.empty(), "Re-load of an unchanged file failed");
     check(doc.breakCount == breaksBefore && doc.trackCount == breaksBefore + 1, "Re-load lost break points");
