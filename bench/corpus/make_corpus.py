@@ -58,6 +58,8 @@ TRIM_DB = -60.0
 # are written into the truth: a cut there is wrong, but it tells why.
 QUIET_DB = -50.0
 QUIET_S = 1.0
+# How far a soft intro or a pianissimo bar stays above the side's noise.
+AUDIBLE_DB = 10.0
 
 
 def source_paths(key, work):
@@ -399,7 +401,7 @@ def side_list():
 
     rng = np.random.default_rng(106)
     add(name="lp-soft-starts", kind="lp", seed=106,
-        made="LP: surface -58 dBFS, light crackle, gaps 2-3 s, soft intros (4-8 s at -38 dB) on 4 tracks",
+        made="LP: surface -58 dBFS, light crackle, gaps 2-3 s, soft intros (4-8 s, 10 dB over the surface) on 4 tracks",
         lead=6.0, tail=18.0,
         tracks=tracks(["s:Awakening", "s:By-Product", "s:Coherence", "s:Inevitable", "s:Through Space",
                        "s:Aberrations"],
@@ -412,7 +414,7 @@ def side_list():
     add(name="tape-hiss", kind="tape", seed=107,
         made="cassette: hiss -45 dBFS, wobble, drop-outs, gaps of hiss 2-4 s, leader 4 s, tail 10 s",
         lead=4.0, tail=10.0, sleeve_drift=3,
-        tracks=tracks(["n:chaos-fog", "n:infight", "n:sixtyfour_revisited", "n:beast-of-insanity",
+        tracks=tracks(["n:chaos-fog", "n:calling-bogus", "n:sixtyfour_revisited", "n:beast-of-insanity",
                        "n:northern-lights", "n:ninesix"]),
         joins=uniform_joins(rng, 5, 2.0, 4.0),
         beds=[dict(kind="hiss", db=-45, shape="tape"), dict(kind="dropouts", count=6),
@@ -448,7 +450,7 @@ def side_list():
 
     rng = np.random.default_rng(110)
     add(name="classical-lp", kind="classical", seed=110,
-        made="LP, classical: surface -57 dBFS, pianissimo bars -30..-40 dB, fade-outs into 0.8-1.5 s gaps",
+        made="LP, classical, a quiet pressing: surface -62 dBFS, pianissimo bars -30..-40 dB (kept 10 dB over the surface), fade-outs into 0.8-1.5 s gaps",
         lead=6.0, tail=16.0,
         tracks=tracks(["s:A New Journey", "s:Nebula", "s:Orbital Elevator", "s:Deprecation",
                        "w:the_dangerous_symphony"],
@@ -458,7 +460,7 @@ def side_list():
                          3: dict(fade=9.0, pp=[(0.45, 10.0, -34)]),
                          4: dict(pp=[(0.35, 9.0, -30), (0.7, 7.0, -38)])}),
         joins=uniform_joins(rng, 4, 0.8, 1.5),
-        beds=[dict(kind="surface", db=-57, crackle=2.5, clicks=0.1)])
+        beds=[dict(kind="surface", db=-62, crackle=2.5, clicks=0.1)])
 
     rng = np.random.default_rng(111)
     joins = uniform_joins(rng, 7, 6.0, 12.0, "applause")
@@ -477,13 +479,13 @@ def side_list():
     joins = uniform_joins(rng, 5, 9.0, 14.0, "applause")
     joins[2] = ("segue", 0.0)   # attacca
     add(name="live-concert", kind="live", seed=112,
-        made="live, orchestra: hall murmur -52 dBFS, applause 9-14 s (-22 dBFS), coughs, one attacca segue, 2 soft intros",
+        made="live, orchestra: hall murmur -56 dBFS, applause 9-14 s (-22 dBFS), coughs, one attacca segue, 2 soft intros",
         lead=8.0, tail=16.0, sleeve_drift=4,
         tracks=tracks(["w:love_theme", "w:underground", "w:siege_of_laurelmor", "w:revelation",
                        "w:casualties_of_war", "w:battle"],
                       {1: dict(intro=(3.0, -34, 4.0)), 4: dict(intro=(4.0, -36, 5.0))}),
         joins=joins,
-        beds=[dict(kind="murmur", db=-52), dict(kind="applause", db=-22, edges=True, coughs=True, hush=(2.0, 4.0))])
+        beds=[dict(kind="murmur", db=-56), dict(kind="applause", db=-22, edges=True, coughs=True, hush=(2.0, 4.0))])
 
     rng = np.random.default_rng(113)
     joins = uniform_joins(rng, 5, 6.0, 14.0, "crossfade")
@@ -549,20 +551,41 @@ def build(side, work, out_dir, truth_only=False):
     specs = side["tracks"]
     assert len(side["joins"]) == len(specs) - 1, side["name"]
 
-    # 1. Each track, shaped as the side asks.
+    # 1. Each track, shaped as the side asks. A soft intro or a pianissimo
+    # bar stays AUDIBLE_DB above the side's noise (surface, hiss, murmur):
+    # music buried under the noise would be a gap by any measure, and the
+    # truth would be a guess.
+    raw = []
+    for spec in specs:
+        x = load_source(spec["src"], rate, work).copy()
+        raw.append(x.mean(axis=1, keepdims=True) if ch == 1 else x)
+    norm_db = side["peak_db"] - 20 * np.log10(max(float(np.max(np.abs(x))) for x in raw))
+    floors = [b["db"] for b in side["beds"] if b["kind"] in ("surface", "hiss", "murmur", "room")]
+    floor_db = max(floors) if floors else None
+
+    def audible(x, atten):
+        """atten (dB under the track's body), raised so that the quiet part
+        stays AUDIBLE_DB above the side's noise."""
+        level, _ = block_db(x, rate, 0.1)
+        body = float(np.median(level[level > -70])) + norm_db
+        if floor_db is not None:
+            atten = max(atten, floor_db + AUDIBLE_DB - body)
+        return round(atten, 1), body + atten
+
     audio, spans = [], []  # spans: (what, track, start, end, note) in track time
     for i, spec in enumerate(specs):
-        x = load_source(spec["src"], rate, work).copy()
-        if ch == 1:
-            x = x.mean(axis=1, keepdims=True)
+        x = raw[i]
         if "intro" in spec:
             hold, hold_db, ramp = spec["intro"]
+            hold_db, at_dbfs = audible(x, hold_db)
             soft_intro(x, rate, hold, hold_db, ramp)
-            spans.append(("soft-intro", i, 0.0, hold + ramp, "%g s at %g dB, %g s crescendo" % (hold, hold_db, ramp)))
+            spans.append(("soft-intro", i, 0.0, hold + ramp,
+                          "%g s at %g dB (%.0f dBFS), %g s crescendo" % (hold, hold_db, at_dbfs, ramp)))
         for at, hold, atten in spec.get("pp", []):
+            atten, at_dbfs = audible(x, atten)
             got = pianissimo(x, rate, at * len(x) / rate, hold, atten)
             if got:
-                spans.append(("pianissimo", i, got[0], got[1], "%g dB" % atten))
+                spans.append(("pianissimo", i, got[0], got[1], "%g dB (%.0f dBFS)" % (atten, at_dbfs)))
         if "fade" in spec:
             fade_out(x, rate, spec["fade"])
             spans.append(("fade-out", i, len(x) / rate - spec["fade"], len(x) / rate, ""))
@@ -572,14 +595,16 @@ def build(side, work, out_dir, truth_only=False):
         level, w = block_db(x, rate, 0.1)
         body = np.median(level[level > -70]) if np.any(level > -70) else -70
         above = np.nonzero(level > body - 20)[0]
+        def quiet_note(a, b):
+            return "in the source, 20 dB under its body, at %.0f dBFS" % (np.median(level[a:b]) + norm_db)
         if len(above) and not any(sp[1] == i and sp[0] == "soft-intro" for sp in spans):
             if above[0] * w >= rate:
-                spans.append(("quiet-start", i, 0.0, above[0] * w / rate, "in the source, 20 dB under its body"))
+                spans.append(("quiet-start", i, 0.0, above[0] * w / rate, quiet_note(0, above[0])))
         if len(above) and not any(sp[1] == i and sp[0] == "fade-out" for sp in spans):
             tail = len(x) - (above[-1] + 1) * w
             if tail >= rate:
                 spans.append(("quiet-end", i, (len(x) - tail) / rate, len(x) / rate,
-                              "in the source, 20 dB under its body"))
+                              quiet_note(above[-1] + 1, len(level))))
         for a, b in quiet_runs(x, rate):
             if not any(s[1] == i and s[0] != "quiet" and a < s[3] and b > s[2]
                        for s in spans):
@@ -772,6 +797,7 @@ def mmss(seconds):
 def write_truth(side, path, rate, total, starts, ends, bounds, spans):
     n = len(starts)
     rng = np.random.default_rng(side["seed"] + 1000)
+    floors = [b["db"] for b in side["beds"] if b["kind"] in ("surface", "hiss", "murmur", "room")]
     # The sleeve: each track from the middle of the gap before it to the
     # middle of the gap after it (the first from its music, the last to its
     # end), in whole seconds; some sleeves are a few seconds off.
@@ -794,6 +820,7 @@ def write_truth(side, path, rate, total, starts, ends, bounds, spans):
         "made %s" % side["made"],
         "duration %.6f" % (total / rate),
         "tracks %d" % n,
+        "noise_floor %s" % (max(floors) if floors else "none"),
         "lead_in_end %.6f" % (starts[0] / rate),
         "run_out_start %.6f" % (ends[-1] / rate),
         "sleeve %s" % ",".join(sleeve),

@@ -60,6 +60,7 @@ class Side:
         self.wav = truth_path[: -len(".truth")] + ".wav"
         self.tracks, self.bounds, self.spans = [], [], []
         self.sleeve = []
+        self.floor = None
         for line in open(truth_path):
             if not line.strip() or line.startswith("#"):
                 continue
@@ -77,6 +78,8 @@ class Side:
                 self.duration = float(rest)
             elif key == "tracks":
                 self.count = int(rest)
+            elif key == "noise_floor":
+                self.floor = None if rest == "none" else float(rest)
             elif key == "lead_in_end":
                 self.lead_in_end = float(rest)
             elif key == "run_out_start":
@@ -242,6 +245,11 @@ def judge(side, cuts, tracks_mode):
     return s, wrong, missed
 
 
+def dbfs(note):
+    m = re.search(r"at (-?[0-9.]+ dBFS)", note)
+    return ", " + m.group(1) if m else ""
+
+
 def span_note(side, c, k):
     notes = []
     for what, i, a, b, note in side.spans:
@@ -254,9 +262,9 @@ def span_note(side, c, k):
         elif what == "fade-out" and a <= c <= b:
             notes.append("its %.0f s fade-out" % (b - a))
         elif what == "quiet-start" and a <= c <= b + 2:
-            notes.append("the source's own quiet opening (%.1f s)" % (b - a))
+            notes.append("the source's own quiet opening (%.1f s%s)" % (b - a, dbfs(note)))
         elif what == "quiet-end" and a - 2 <= c <= b:
-            notes.append("the source's own quiet ending (%.1f s)" % (b - a))
+            notes.append("the source's own quiet ending (%.1f s%s)" % (b - a, dbfs(note)))
         elif what == "quiet" and a - 1 <= c <= b + 1:
             notes.append("a quiet stretch of %.1f s in the source" % (b - a))
     return notes
@@ -289,9 +297,9 @@ def describe_miss(side, j, cuts):
         if w == "soft-intro" and i == j + 2:
             extra.append("track %d has a soft intro (%s)" % (i, note))
         if w == "quiet-end" and i == j + 1:
-            extra.append("track %d ends quietly (%.1f s)" % (i, b - a))
+            extra.append("track %d ends quietly (%.1f s%s)" % (i, b - a, dbfs(note)))
         if w == "quiet-start" and i == j + 2:
-            extra.append("track %d opens quietly (%.1f s)" % (i, b - a))
+            extra.append("track %d opens quietly (%.1f s%s)" % (i, b - a, dbfs(note)))
     near = ""
     if cuts:
         c = min(cuts, key=lambda x: abs(x - (e + s) / 2))
@@ -423,7 +431,7 @@ def main():
             cells.append(cell)
         out.append("| %s | %s | %s | %d | %s |" % (s.name, s.kind, s.format_text(), s.count, " | ".join(cells)))
     out.append("")
-    out.append("i = cuts inside music; = : --tracks N exactly right. "
+    out.append("i = cuts inside music; = : --tracks N (or --durations) exactly right. "
                "ffmpeg: `-af %s`, cut at the middle of each silence not touching the file's ends; "
                "sox: `%s`, cut at the middle of the quiet dropped between pieces." % (FFMPEG_FILTER, " ".join(SOX_EFFECT)))
     if extra:
@@ -438,7 +446,7 @@ def main():
         for s in sides:
             d.append("## %s (%s, %s, %d tracks)" % (s.name, s.kind, s.format_text(), s.count))
             d.append("")
-            d.append(s.made + ". Boundaries: " + ", ".join(
+            d.append(s.made + (". Noise %g dBFS" % s.floor if s.floor is not None else "") + ". Boundaries: " + ", ".join(
                 "%d %s" % (j + 1, ("%.2f s" % (b[1] - b[0])) if b[2] in ("gap", "applause") else b[2])
                 + (" applause" if b[2] == "applause" else "") for j, b in enumerate(s.bounds)))
             d.append("")
