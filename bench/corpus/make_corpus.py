@@ -116,16 +116,23 @@ def load_source(key, rate, work):
         x[: len(p)] += p
     if len(parts) > 1:  # a band's stems: the mix may pass full scale
         x *= 0.95 / max(1e-9, float(np.max(np.abs(x))))
-    db, w = block_db(x, rate)
-    loud = np.nonzero(db > TRIM_DB)[0]
-    x = np.ascontiguousarray(x[loud[0] * w: (loud[-1] + 1) * w])
-    edge = int(0.005 * rate)  # no step at the cut-off ends
-    ramp = np.linspace(0, 1, edge, dtype=np.float32)[:, None]
-    x[:edge] *= ramp
-    x[-edge:] *= ramp[::-1]
+    x = trim_to(x, rate, TRIM_DB)
     os.makedirs(os.path.dirname(cache), exist_ok=True)
     x.tofile(cache + ".part")
     os.replace(cache + ".part", cache)
+    return x
+
+
+def trim_to(x, rate, threshold_db):
+    """x from its first 10 ms block above threshold_db to its last, with a
+    5 ms ramp at each end so the cut-off makes no step."""
+    db, w = block_db(x, rate)
+    loud = np.nonzero(db > threshold_db)[0]
+    x = np.array(x[loud[0] * w: (loud[-1] + 1) * w])
+    edge = int(0.005 * rate)
+    ramp = np.linspace(0, 1, edge, dtype=np.float32)[:, None]
+    x[:edge] *= ramp
+    x[-edge:] *= ramp[::-1]
     return x
 
 
@@ -551,10 +558,11 @@ def build(side, work, out_dir, truth_only=False):
     specs = side["tracks"]
     assert len(side["joins"]) == len(specs) - 1, side["name"]
 
-    # 1. Each track, shaped as the side asks. A soft intro or a pianissimo
-    # bar stays AUDIBLE_DB above the side's noise (surface, hiss, murmur):
-    # music buried under the noise would be a gap by any measure, and the
-    # truth would be a guess.
+    # 1. Each track, shaped as the side asks. Music buried under the side's
+    # noise (surface, hiss, murmur) is a gap by any measure, and a truth
+    # that put music there would be a guess: on a noisy side each track's
+    # ends are cut where it sinks under the noise, and a soft intro or a
+    # pianissimo bar stays AUDIBLE_DB above it.
     raw = []
     for spec in specs:
         x = load_source(spec["src"], rate, work).copy()
@@ -562,6 +570,8 @@ def build(side, work, out_dir, truth_only=False):
     norm_db = side["peak_db"] - 20 * np.log10(max(float(np.max(np.abs(x))) for x in raw))
     floors = [b["db"] for b in side["beds"] if b["kind"] in ("surface", "hiss", "murmur", "room")]
     floor_db = max(floors) if floors else None
+    if floor_db is not None and floor_db - norm_db > TRIM_DB:
+        raw = [trim_to(x, rate, floor_db - norm_db) for x in raw]
 
     def audible(x, atten):
         """atten (dB under the track's body), raised so that the quiet part
