@@ -5,8 +5,8 @@
 #
 #   bench/corpus/make.sh [DATA_DIR] [--only SIDE...] [--force]
 #
-# DATA_DIR (default /work/corpus-data) gets corpus/ (the sides, ~4.5 GB)
-# and work/ (decoded sources, ~3 GB). Installs what is missing (as root or
+# DATA_DIR (default /work/corpus-data) gets corpus/ (the sides, ~4 GB)
+# and work/ (decoded sources, ~5.5 GB). Installs what is missing (as root or
 # through sudo). The same packages give the same sides: every random
 # choice comes from a fixed seed per side.
 set -euo pipefail
