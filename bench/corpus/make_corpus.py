@@ -839,7 +839,8 @@ def write_truth(side, path, rate, total, starts, ends, bounds, spans):
     for i in range(n):
         lines.append("track %d %.6f %.6f %s" % (i + 1, starts[i] / rate, ends[i] / rate, side["tracks"][i]["src"]))
     for i, (e, s, what) in enumerate(bounds):
-        lines.append("boundary %d %.6f %.6f %s" % (i + 1, e / rate, s / rate, what))
+        overlap = " %.2f" % side["joins"][i][1] if what == "crossfade" else ""
+        lines.append("boundary %d %.6f %.6f %s%s" % (i + 1, e / rate, s / rate, what, overlap))
     for what, i, a, b, note in spans:
         lines.append("span %s %d %.3f %.3f %s" % (what, i + 1, starts[i] / rate + a, starts[i] / rate + b, note))
     with open(path + ".part", "w") as f:

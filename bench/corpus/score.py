@@ -61,6 +61,7 @@ class Side:
         self.tracks, self.bounds, self.spans = [], [], []
         self.sleeve = []
         self.floor = None
+        self.overlaps = {}
         for line in open(truth_path):
             if not line.strip() or line.startswith("#"):
                 continue
@@ -90,6 +91,8 @@ class Side:
                 self.tracks.append((float(f[1]), float(f[2]), " ".join(f[3:])))
             elif key == "boundary":
                 self.bounds.append((float(f[1]), float(f[2]), f[3]))
+                if f[3] == "crossfade" and len(f) > 4:
+                    self.overlaps[len(self.bounds) - 1] = float(f[4])
             elif key == "span":
                 self.spans.append((f[0], int(f[1]), float(f[2]), float(f[3]), " ".join(f[4:])))
         assert len(self.tracks) == self.count and len(self.bounds) == self.count - 1, truth_path
@@ -286,7 +289,9 @@ def describe_cut(side, c, where, d):
 
 def describe_miss(side, j, cuts):
     e, s, what = side.bounds[j]
-    if what in ("segue", "crossfade"):
+    if what == "crossfade" and j in side.overlaps:
+        gap = "crossfade of %.1f s" % side.overlaps[j]
+    elif what in ("segue", "crossfade"):
         gap = what
     else:
         gap = "%s %.2f s" % ("applause" if what == "applause" else "gap", s - e)
