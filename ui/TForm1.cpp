@@ -16,12 +16,8 @@
 #include "ui/TrackFilesDialog.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
