@@ -5,6 +5,7 @@
 #include "core/document/CutPlan.h"
 #include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/WaveformOverview.h"
@@ -251,21 +252,26 @@ void WaveformPanel::setShown(bool shown)
 void WaveformPanel::keepOnScreen()
 {
     const QScreen* screen = window_.screen();
-    if (screen == nullptr || !window_.isVisible())
+    if (screen == nullptr)
         return;
-    const QRect room = screen->availableGeometry();
     const QRect frame = window_.frameGeometry();
-    const int chrome = frame.height() - window_.height();
-    // No taller than the screen (nor shorter than the window can be), then
-    // moved up as far as its bottom needs.
-    const int height = std::max(std::min(window_.height(), room.height() - chrome), window_.minimumHeight());
-    if (height != window_.height())
-        window_.resize(window_.width(), height);
-    const int below = window_.frameGeometry().bottom() - room.bottom();
-    if (below > 0) {
-        const int y = std::max(room.top(), window_.y() - below);
-        raisedBy_ += window_.y() - y;
-        window_.move(window_.x(), y);
+    const QRect inner = window_.geometry();
+    // Before the window is first shown it has no frame yet: the frame's edges
+    // count as nothing until then, and this runs again once it shows.
+    const QMargins chrome = window_.isVisible() ? QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                           frame.right() - inner.right(), frame.bottom() - inner.bottom())
+                                                : QMargins();
+    // A window manager puts its frame around a window a moment after it
+    // shows; until then the frame reads as none. Fitted again once it moves.
+    refitWhenFramed_ = window_.isVisible() && chrome.isNull() && !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
+    const WindowFit fit = fitToScreen(window_.isVisible() ? frame : inner, chrome, screen->availableGeometry(),
+                                      window_.minimumSize());
+    if (fit.clientSize != window_.size())
+        window_.resize(fit.clientSize);
+    const QPoint at = window_.isVisible() ? frame.topLeft() : inner.topLeft();
+    if (fit.framePosition != at) {
+        raisedBy_ += std::max(0, at.y() - fit.framePosition.y());
+        window_.move(fit.framePosition);
     }
 }
 
@@ -292,6 +298,8 @@ bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Resize:
         if (shown_)
             shownSize_ = window_.size();
+        if (shown_ && refitWhenFramed_)
+            QTimer::singleShot(0, this, [this] { keepOnScreen(); });
         break;
     case QEvent::Hide:
         // Closed (a minimised window hides spontaneously and keeps reading).
@@ -302,6 +310,10 @@ bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
             if (shown_)
                 saveSettings();
         }
+        break;
+    case QEvent::Move:
+        if (shown_ && refitWhenFramed_)
+            QTimer::singleShot(0, this, [this] { keepOnScreen(); });
         break;
     case QEvent::Show:
         // Grown before it was first shown: placed now that it has a screen.

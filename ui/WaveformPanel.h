@@ -137,6 +137,7 @@ private:
     bool shown_ = false;
     QSize shownSize_; // the window's size with the panel, kept for the next show
     int raisedBy_ = 0; // how far the window was moved up to keep it on the screen
+    bool refitWhenFramed_ = false; // fitted before the window manager's frame was known
 
     ProgressiveAnalysis analysis_;
     LoadKey loaded_;
