@@ -14,6 +14,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unistd.h>
 
@@ -231,7 +232,8 @@ void runInt16(const uint8_t* bytes, int64_t frames, int ch, const RunStats& out)
 }
 
 // Any other layout: samples decoded to floats first (interleaved), then
-// reduced channel by channel.
+// reduced channel by channel, summed in order in single precision (enough
+// for a level in dB over at most 256 samples).
 void runFloats(const float* samples, int64_t frames, int ch, const RunStats& out)
 {
     for (int c = 0; c < ch; ++c) {
@@ -313,9 +315,9 @@ public:
         int64_t inBlock = 0;
         for (int64_t f = 0; f < frames;) {
             const int64_t at = firstFrame + f;
-            int64_t run = std::min(frames - f, blockFrames_ - inBlock);
-            if (peaks_)
-                run = std::min(run, kFinePeakFrames - at % kFinePeakFrames);
+            // Runs end at peak entries even without peaks: a float layout's
+            // levels then add up the same way either way.
+            const int64_t run = std::min({frames - f, blockFrames_ - inBlock, kFinePeakFrames - at % kFinePeakFrames});
             const RunStats stats{squares_.data(), lo_.data(), hi_.data()};
             if (int16_)
                 runInt16(in + f * frameBytes_, run, ch_, stats);
@@ -533,6 +535,31 @@ struct FileCloser {
 };
 
 } // namespace
+
+bool AnalysisSource::operator==(const AnalysisSource& other) const
+{
+    const WaveInfo& a = info;
+    const WaveInfo& b = other.info;
+    return path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
+           a.samplesPerSec == b.samplesPerSec && a.channels == b.channels && a.blockAlign == b.blockAlign &&
+           a.bitsPerSample == b.bitsPerSample && effectiveFormatTag(a) == effectiveFormatTag(b);
+}
+
+AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown)
+{
+    std::string reason = "an unexpected error";
+    try {
+        if (thrown)
+            std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        reason = std::strerror(ENOMEM);
+    } catch (const std::exception& e) {
+        if (*e.what() != '\0')
+            reason = e.what();
+    } catch (...) {
+    }
+    return {AnalysisOutcome::Failed, "Can not analyse the file " + path + ": " + reason};
+}
 
 Analysis emptyAnalysis(const AnalysisSource& source)
 {

@@ -16,6 +16,7 @@
 #include "core/document/Document.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,11 +48,12 @@ struct Analysis {
     double blockSeconds() const { return rate > 0 ? static_cast<double>(blockFrames) / rate : 0.0; }
 };
 
-enum class AnalysisOutcome { Done, Stopped, ReadError };
+// Failed: the pass threw (analysisFailure says why).
+enum class AnalysisOutcome { Done, Stopped, ReadError, Failed };
 
 struct AnalysisResult {
     AnalysisOutcome outcome = AnalysisOutcome::Done;
-    std::string message; // the read error's text
+    std::string message; // the read error's or the failure's text
 };
 
 // What the pass has finished since it last handed over: the levels of blocks
@@ -83,7 +85,8 @@ struct AnalysisSource {
     std::string path;
     WaveInfo info;
     int64_t dataStart = 0;
-    bool operator==(const AnalysisSource&) const = default;
+    // The same file and the same audio in it: path, start, length and layout.
+    bool operator==(const AnalysisSource& other) const;
 };
 
 struct AnalysisOptions {
@@ -99,6 +102,11 @@ struct AnalysisOptions {
 // nothing. Exceptions (out of memory) leave it as they come.
 AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObserver& observer,
                                const AnalysisOptions& options = {});
+
+// What a pass that threw ends as, for the one who runs it on a worker:
+// Failed, with a plain message naming the file and the reason (out of
+// memory, or the exception's own text).
+AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown);
 
 // An Analysis of source with nothing yet: rate, channels, frames, blockFrames
 // and the summaries' shapes set, no levels, no entries.

@@ -366,18 +366,18 @@ void SmoothedLevels::add(float level)
     window_[static_cast<size_t>(at)] = level;
     ++size_;
     if (j >= kHalf)
-        emit(j - kHalf);
+        push(j - kHalf);
 }
 
 void SmoothedLevels::finish()
 {
     for (int64_t i = std::max<int64_t>(0, added_ - kHalf); i < added_; ++i)
-        emit(i);
+        push(i);
 }
 
 // The median of blocks max(0, i - kHalf) .. min(n, i + kHalf + 1): the
 // window holds every level added from the oldest one kept on.
-void SmoothedLevels::emit(int64_t i)
+void SmoothedLevels::push(int64_t i)
 {
     for (; oldest_ < i - kHalf; ++oldest_) {
         const float gone = recent_[static_cast<size_t>(oldest_ % kRecent)];

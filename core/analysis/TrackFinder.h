@@ -72,7 +72,7 @@ public:
 private:
     static constexpr int64_t kHalf = 12;   // blocks either side
     static constexpr int64_t kRecent = 32; // > 2 * kHalf + 1
-    void emit(int64_t block);
+    void push(int64_t block);
 
     double blockSeconds_ = 0.0;
     double duration_ = 0.0;

@@ -374,7 +374,7 @@ TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsT
     ASSERT_TRUE(panel->analysis().running());
 
     // Each piece as it arrives (how many arrive depends on the disk's speed).
-    QObject::connect(&panel->analysis(), &ui::ProgressiveAnalysis::grew, overview(), [&] {
+    QObject::connect(&panel->analysis(), &ui::AnalysisService::grew, overview(), [&] {
         const Analysis& a = *panel->analysis().analysis();
         if (panel->analysis().complete())
             return;
