@@ -192,7 +192,7 @@ TEST_F(AnalysisServiceTest, OpenAndReloadDropTheAnalysis)
     EXPECT_EQ(service().analysis(), nullptr) << "Open: another recording";
     find();
     EXPECT_EQ(filePasses, 3);
-    EXPECT_EQ(service().analysis()->frames, static_cast<int64_t>(135 * 8000));
+    EXPECT_EQ(service().analysis()->frames, static_cast<int64_t>(138 * 8000));
 
     // A refused Open keeps the recording, and with it its analysis.
     const std::filesystem::path notWav = dir / "notes.wav";

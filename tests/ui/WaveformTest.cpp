@@ -379,7 +379,9 @@ TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsT
         if (panel->analysis().complete())
             return;
         const int64_t done = panel->analysis().framesDone();
-        EXPECT_EQ(a.fine.entries(), done / kFinePeakFrames) << "the entries of the frames read, whole ones";
+        // The entries of the frames read: whole ones, and the audio's last.
+        const int64_t entries = done == a.frames ? (done + kFinePeakFrames - 1) / kFinePeakFrames : done / kFinePeakFrames;
+        EXPECT_EQ(a.fine.entries(), entries);
         const wave::TimeView whole = overview()->view();
         std::vector<wave::PeakRange> columns;
         wave::columnPeaks(a, whole, 0, columns);
