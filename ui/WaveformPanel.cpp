@@ -70,14 +70,22 @@ int secondsOfTimeText(const std::string& text)
 
 } // namespace
 
-WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
+WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window), analysis_(&window.analysis())
 {
     setObjectName(QStringLiteral("WaveformPanelController"));
     buildMenu();
     buildPanel();
 
-    connect(&analysis_, &ProgressiveAnalysis::grew, this, [this] { onAnalysisGrew(); });
-    connect(&analysis_, &ProgressiveAnalysis::finished, this, [this](bool ok) { onAnalysisFinished(ok); });
+    connect(analysis_, &AnalysisService::grew, this, [this] { onAnalysisGrew(); });
+    connect(analysis_, &AnalysisService::finished, this, [this](bool ok) { onAnalysisFinished(ok); });
+    // Find Tracks started a pass over the recording shown (after one failed).
+    connect(analysis_, &AnalysisService::started, this, [this] {
+        if (!analysed_)
+            return;
+        overview_->setAnalysis(analysis_->analysis(), 0);
+        editor_->setAnalysis(analysis_->analysis(), 0);
+        overview_->setStatus(tr("Reading the recording..."));
+    });
 
     watch_.setInterval(kWatchMs);
     connect(&watch_, &QTimer::timeout, this, [this] { refresh(); });
@@ -304,7 +312,8 @@ bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Hide:
         // Closed (a minimised window hides spontaneously and keeps reading).
         if (!e->spontaneous()) {
-            analysis_.cancel();
+            if (analysis_)
+                analysis_->release(AnalysisService::Waveform);
             // The size it was given; a window that never showed the panel
             // leaves the settings as they are.
             if (shown_)
@@ -320,7 +329,8 @@ bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
         if (shown_)
             QTimer::singleShot(0, this, [this] { keepOnScreen(); });
         // Shown again after a close: a pass that was cut short starts over.
-        if (shown_ && analysed_ && !analysis_.complete() && !analysis_.running() && analysis_.error().isEmpty())
+        if (shown_ && analysed_ && analysis_ && !analysis_->complete() && !analysis_->running() &&
+            analysis_->error().isEmpty())
             startAnalysis();
         break;
     default: break;
@@ -375,7 +385,9 @@ void WaveformPanel::checkLoad(bool fileMayHaveChanged)
 
 void WaveformPanel::recordingChanged()
 {
-    analysis_.clear();
+    // The window dropped the old recording's analysis; a pass of it that
+    // only this panel waited for stops.
+    analysis_->release(AnalysisService::Waveform);
     analysed_ = false;
     heldCut_ = -1;
     overview_->setStatus({});
@@ -395,28 +407,34 @@ void WaveformPanel::startAnalysis()
 {
     const Document& doc = window_.session().doc;
     analysed_ = true;
-    analysis_.start({doc.sourcePath, doc.waveInfo, doc.dataStart});
-    overview_->setAnalysis(analysis_.analysis(), 0);
-    editor_->setAnalysis(analysis_.analysis(), 0);
-    overview_->setStatus(tr("Reading the recording..."));
+    // A pass Find Tracks started, or finished, serves here as it is.
+    analysis_->require({doc.sourcePath, doc.waveInfo, doc.dataStart}, AnalysisService::Waveform);
+    const int64_t done = analysis_->framesDone();
+    overview_->setAnalysis(analysis_->analysis(), done);
+    editor_->setAnalysis(analysis_->analysis(), done);
+    overview_->setStatus(analysis_->complete() ? QString() : tr("Reading the recording..."));
 }
 
 void WaveformPanel::onAnalysisGrew()
 {
-    const int64_t done = analysis_.framesDone();
-    // The finished analysis comes as a new object; pieces extend the same one.
-    overview_->setAnalysis(analysis_.analysis(), done);
+    if (!analysed_)
+        return;
+    const int64_t done = analysis_->framesDone();
+    // The analysis grows in place; a new pass comes as a new object.
+    overview_->setAnalysis(analysis_->analysis(), done);
     editor_->analysisGrew(done);
-    if (analysis_.complete())
-        editor_->setAnalysis(analysis_.analysis(), done);
-    const int64_t total = std::max<int64_t>(analysis_.framesTotal(), 1);
-    if (!analysis_.complete())
+    if (analysis_->complete())
+        editor_->setAnalysis(analysis_->analysis(), done);
+    const int64_t total = std::max<int64_t>(analysis_->framesTotal(), 1);
+    if (!analysis_->complete())
         overview_->setStatus(tr("Reading the recording... %1%").arg(static_cast<int>(done * 100 / total)));
 }
 
 void WaveformPanel::onAnalysisFinished(bool ok)
 {
-    overview_->setStatus(ok ? QString() : tr("The recording could not be read to the end: %1").arg(analysis_.error()));
+    if (!analysed_)
+        return;
+    overview_->setStatus(ok ? QString() : tr("The recording could not be read to the end: %1").arg(analysis_->error()));
 }
 
 int WaveformPanel::selectedSecond() const

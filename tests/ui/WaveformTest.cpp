@@ -428,12 +428,14 @@ TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsT
     ASSERT_TRUE(panel->analysis().running());
 
     // Each piece as it arrives (how many arrive depends on the disk's speed).
-    QObject::connect(&panel->analysis(), &ui::ProgressiveAnalysis::grew, overview(), [&] {
+    QObject::connect(&panel->analysis(), &ui::AnalysisService::grew, overview(), [&] {
         const Analysis& a = *panel->analysis().analysis();
         if (panel->analysis().complete())
             return;
         const int64_t done = panel->analysis().framesDone();
-        EXPECT_EQ(a.fine.entries(), done / kFinePeakFrames) << "the entries of the frames read, whole ones";
+        // The entries of the frames read: whole ones, and the audio's last.
+        const int64_t entries = done == a.frames ? (done + kFinePeakFrames - 1) / kFinePeakFrames : done / kFinePeakFrames;
+        EXPECT_EQ(a.fine.entries(), entries);
         const wave::TimeView whole = overview()->view();
         std::vector<wave::PeakRange> columns;
         wave::columnPeaks(a, whole, 0, columns);
