@@ -7,6 +7,7 @@
 #include "session/ImportExport.h"
 #include "session/OpenReload.h"
 #include "session/SecondSelection.h"
+#include "ui/AnalysisService.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
 #include "ui/StringGridView.h"
@@ -22,6 +23,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -105,6 +107,13 @@ TForm1::TForm1(MciChannel& channel)
     buildControls();
     form3_ = std::make_unique<TForm3>(*this, *this);
     form5_ = std::make_unique<TForm5>(*this, *this);
+    analysis_ = new AnalysisService(this);
+    // A new recording: the old one's analysis goes first, before Find Tracks
+    // and the waveform panel (which listen after this) look at the new one.
+    session_.listen([analysis = QPointer<AnalysisService>(analysis_)](Change change) {
+        if (analysis && change == Change::Recording)
+            analysis->drop();
+    });
     findTracks_ = std::make_unique<FindTracksDialog>(*this);
     titles_ = std::make_unique<TitlesDialog>(*this);
     trackFiles_ = std::make_unique<TrackFilesDialog>(
@@ -309,6 +318,7 @@ void TForm1::bindButtons()
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
         findTracks_->recordingChanged();
+        analysis_->drop();
         Button4Click(s);
     });
     bind(Button5, [&s] { Button5Click(s); });
