@@ -1,5 +1,7 @@
 #include "core/analysis/Analysis.h"
 
+#include "core/analysis/BlockLevel.h"
+
 #include "core/text/MessageTexts.h"
 #include "core/wave/WaveHeader.h"
 
@@ -80,17 +82,11 @@ void toPlanes(const WaveInfo& info, const uint8_t* in, int64_t frames, float* pl
     }
 }
 
-float toDb(double meanSquare)
-{
-    if (!(meanSquare > 1e-12)) // -120 dB and digital silence alike
-        return static_cast<float>(kSilenceDb);
-    return static_cast<float>(std::max(kSilenceDb, 10.0 * std::log10(meanSquare)));
-}
-
 // Accumulates the pass as pieces of frames arrive.
 class Accumulator {
 public:
-    Accumulator(Analysis& a) : a_(a), sums_(static_cast<size_t>(a.channels)), mins_(sums_.size()), maxs_(sums_.size())
+    Accumulator(Analysis& a)
+        : a_(a), sums_(static_cast<size_t>(a.channels)), squares_(sums_.size()), shifts_(sums_.size()), mins_(sums_.size()), maxs_(sums_.size())
     {
         resetBlock();
         resetPeak();
@@ -107,20 +103,29 @@ public:
                                           static_cast<int64_t>(kFinePeakFrames - inPeak_)});
             for (int c = 0; c < ch; ++c) {
                 const float* p = planes + static_cast<ptrdiff_t>(c) * frames + i;
+                // Sums about the block's first sample, so that a constant
+                // (a DC offset over silence) leaves exactly no variance.
+                if (inBlock_ == 0)
+                    shifts_[static_cast<size_t>(c)] = p[0];
+                const float shift = shifts_[static_cast<size_t>(c)];
                 // Single precision is plenty for a level in dB over at most a
                 // few hundred samples; the simd reductions let the compiler
                 // reorder them into vector lanes.
                 float sum = 0.0f;
+                float square = 0.0f;
                 float lo = mins_[static_cast<size_t>(c)];
                 float hi = maxs_[static_cast<size_t>(c)];
-#pragma omp simd reduction(+ : sum) reduction(min : lo) reduction(max : hi)
+#pragma omp simd reduction(+ : sum, square) reduction(min : lo) reduction(max : hi)
                 for (int64_t k = 0; k < run; ++k) {
                     const float v = p[k];
-                    sum += v * v;
+                    const float d = v - shift;
+                    sum += d;
+                    square += d * d;
                     lo = v < lo ? v : lo;
                     hi = v > hi ? v : hi;
                 }
                 sums_[static_cast<size_t>(c)] += sum;
+                squares_[static_cast<size_t>(c)] += square;
                 mins_[static_cast<size_t>(c)] = lo;
                 maxs_[static_cast<size_t>(c)] = hi;
             }
@@ -147,6 +152,7 @@ private:
     void resetBlock()
     {
         std::fill(sums_.begin(), sums_.end(), 0.0);
+        std::fill(squares_.begin(), squares_.end(), 0.0);
         inBlock_ = 0;
     }
     void resetPeak()
@@ -157,10 +163,7 @@ private:
     }
     void endBlock()
     {
-        double loudest = 0.0;
-        for (const double s : sums_)
-            loudest = std::max(loudest, s / inBlock_);
-        a_.levels.push_back(toDb(loudest));
+        a_.levels.push_back(blockLevelDb(sums_.data(), squares_.data(), a_.channels, inBlock_));
         resetBlock();
     }
     void endPeak()
@@ -192,7 +195,8 @@ private:
     }
 
     Analysis& a_;
-    std::vector<double> sums_;
+    std::vector<double> sums_, squares_; // per channel, for the block's level
+    std::vector<float> shifts_;
     std::vector<float> mins_, maxs_;
     int inBlock_ = 0;
     int inPeak_ = 0;

@@ -1,11 +1,14 @@
 #include "core/analysis/TrackFinder.h"
 
+#include "core/analysis/SleeveFit.h"
 #include "core/document/BreakPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace qs {
 
@@ -13,10 +16,27 @@ namespace {
 
 constexpr int kMedianBlocks = 25;   // 250 ms: clicks and crackle vanish
 constexpr int kSecondBlocks = 100;  // 1 s
-constexpr int kExitBlocks = 20;     // 200 ms above T + 3 dB end a gap
+constexpr int kExitBlocks = 20;     // 200 ms above the run's level + 3 dB end a run
 constexpr double kHysteresisDb = 3.0;
 constexpr double kMinGapFloor = 0.25;
 constexpr double kRaiseStepDb = 3.0;
+// The automatic threshold over the recording's floor: a gap between tracks
+// sinks to the record's own silence (the lead-in's surface, the tape's hiss),
+// a pause inside the music does not.
+constexpr double kNearFloorDb = 6.0;
+// A gap reaches from where the music fell this far under its median, so a
+// fade-out into a short silence counts whole towards the minimum gap.
+constexpr double kExtentUnderMusicDb = 30.0;
+// The music on both sides of a gap, within kContextSeconds, is at least this
+// much louder than the gap: a dip between two quiet bars is no gap.
+constexpr double kDeepDb = 15.0;
+constexpr double kContextSeconds = 15.0;
+// The next track sets in at the first kOnsetBlocks blocks in a row (30 ms,
+// longer than a click) that are kOnsetRiseDb louder than the gap.
+constexpr double kOnsetRiseDb = 6.0;
+constexpr int kOnsetBlocks = 3;
+// A cut lies this far before the onset, or in the middle of a shorter gap.
+constexpr double kCutMarginSeconds = 0.5;
 
 std::vector<float> runningMedian(const std::vector<float>& x, int window)
 {
@@ -51,6 +71,7 @@ std::vector<double> runningMean(const std::vector<float>& x, int window)
 }
 
 struct Levels {
+    const std::vector<float>* raw = nullptr; // the analysis's 10 ms levels
     std::vector<float> smooth;   // running median
     std::vector<double> second;  // 1 s running mean of smooth
     double blockSeconds = 0.01;
@@ -58,11 +79,29 @@ struct Levels {
     double floorDb = 0.0;
     double musicDb = 0.0;
     double autoThreshold = 0.0;
+    int64_t size() const { return static_cast<int64_t>(smooth.size()); }
+    float rawAt(int64_t i) const { return (*raw)[static_cast<size_t>(i)]; }
+    float smoothAt(int64_t i) const { return smooth[static_cast<size_t>(i)]; }
+    double secondAt(int64_t i) const { return second[static_cast<size_t>(i)]; }
+    int64_t block(double t) const
+    {
+        return std::clamp<int64_t>(std::llround(t / blockSeconds), 0, std::max<int64_t>(0, size() - 1));
+    }
+    // The loudest second within [from, to) blocks (clipped), or nothing.
+    std::optional<double> loudest(int64_t from, int64_t to) const
+    {
+        from = std::max<int64_t>(0, from);
+        to = std::min(size(), to);
+        if (from >= to)
+            return std::nullopt;
+        return *std::max_element(second.begin() + from, second.begin() + to);
+    }
 };
 
 Levels measure(const Analysis& a)
 {
     Levels l;
+    l.raw = &a.levels;
     l.blockSeconds = a.blockSeconds();
     l.duration = a.rate > 0 ? static_cast<double>(a.frames) / a.rate : 0.0;
     l.smooth = runningMedian(a.levels, kMedianBlocks);
@@ -90,20 +129,42 @@ Levels measure(const Analysis& a)
     std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
     l.floorDb = floor;
     l.musicDb = sorted[static_cast<size_t>(n / 2)];
-    l.autoThreshold = l.floorDb + std::max(6.0, 0.25 * (l.musicDb - l.floorDb));
+    l.autoThreshold = std::min(l.floorDb + kNearFloorDb, std::max(l.floorDb, l.musicDb - kNearFloorDb));
     return l;
 }
 
-// Runs below T lasting at least minGap; a run ends only after 200 ms above
-// T + 3 dB, so a quiet passage's flicker across T does not split it.
+// Where the next music sets in after the quiet at `from`, whose level is
+// gapDb: the first of kOnsetBlocks unsmoothed blocks in a row clearly louder
+// than the gap, searched up to `limit` (returned when none is).
+int64_t onsetAfter(const Levels& l, int64_t from, int64_t limit, double gapDb)
+{
+    const double rise = gapDb + kOnsetRiseDb;
+    int64_t run = 0;
+    for (int64_t j = from; j < limit; ++j) {
+        run = l.rawAt(j) > rise ? run + 1 : 0;
+        if (run >= kOnsetBlocks)
+            return j - run + 1;
+    }
+    return limit;
+}
+
+// Gaps: runs under the extent level (the threshold, or kExtentUnderMusicDb
+// under the music when that is higher, so a fade-out's tail belongs to the
+// gap) whose quietest 250 ms lie under the threshold, lasting minGap up to
+// the next track's onset, with music at least kDeepDb louder on both sides.
+// A run ends only after 200 ms above its level + 3 dB, so a quiet passage's
+// flicker across it does not split it; the onset, not that end, places the
+// cut, so a soft start is not taken for more of the gap.
 std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minGapSeconds)
 {
     std::vector<ProposedCut> gaps;
-    const int64_t n = static_cast<int64_t>(l.smooth.size());
+    const int64_t n = l.size();
     const int64_t minBlocks = std::max<int64_t>(1, std::llround(minGapSeconds / l.blockSeconds));
+    const int64_t context = std::llround(kContextSeconds / l.blockSeconds);
+    const double extent = std::max(threshold, l.musicDb - kExtentUnderMusicDb);
     int64_t i = 0;
     while (i < n) {
-        if (l.smooth[static_cast<size_t>(i)] >= threshold) {
+        if (l.smoothAt(i) >= extent) {
             ++i;
             continue;
         }
@@ -111,7 +172,7 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
         int64_t end = n;
         int64_t above = 0;
         for (int64_t j = i; j < n; ++j) {
-            if (l.smooth[static_cast<size_t>(j)] > threshold + kHysteresisDb) {
+            if (l.smoothAt(j) > extent + kHysteresisDb) {
                 if (++above >= kExitBlocks) {
                     end = j - above + 1;
                     break;
@@ -120,21 +181,35 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
                 above = 0;
             }
         }
-        if (end - start >= minBlocks) {
-            double sum = 0.0;
-            for (int64_t k = start; k < end; ++k)
-                sum += l.smooth[static_cast<size_t>(k)];
-            ProposedCut g;
-            g.kind = CutKind::Gap;
-            g.gapStart = static_cast<double>(start) * l.blockSeconds;
-            g.gapEnd = std::min(l.duration, static_cast<double>(end) * l.blockSeconds);
-            g.levelDb = sum / static_cast<double>(end - start);
-            g.score = (g.gapEnd - g.gapStart) * (threshold - g.levelDb);
-            // Half a second before the music comes back, inside the gap.
-            g.time = std::clamp(g.gapEnd - 0.5, g.gapStart, g.gapEnd);
-            gaps.push_back(g);
-        }
         i = std::max(end, start + 1);
+        // The quietest point; of equals the last, nearest the next music.
+        int64_t deepest = start;
+        for (int64_t k = start; k < end; ++k)
+            if (l.smoothAt(k) <= l.smoothAt(deepest))
+                deepest = k;
+        const double gapDb = l.smoothAt(deepest);
+        if (gapDb >= threshold)
+            continue;
+        const int64_t onset = onsetAfter(l, deepest, end, gapDb);
+        if (onset - start < minBlocks)
+            continue;
+        const auto before = l.loudest(start - context, start);
+        const auto after = l.loudest(onset, onset + context);
+        if ((before && *before < gapDb + kDeepDb) || (after && *after < gapDb + kDeepDb))
+            continue;
+        double sum = 0.0;
+        for (int64_t k = start; k < onset; ++k)
+            sum += l.smoothAt(k);
+        ProposedCut g;
+        g.kind = CutKind::Gap;
+        g.gapStart = static_cast<double>(start) * l.blockSeconds;
+        g.gapEnd = std::min(l.duration, static_cast<double>(onset) * l.blockSeconds);
+        g.levelDb = sum / static_cast<double>(onset - start);
+        g.score = (g.gapEnd - g.gapStart) * (extent - gapDb);
+        // Before the next music sets in, never after: half a second before it,
+        // or the middle of a shorter gap.
+        g.time = std::clamp(std::max(g.gapEnd - kCutMarginSeconds, (g.gapStart + g.gapEnd) / 2), g.gapStart, g.gapEnd);
+        gaps.push_back(g);
     }
     return gaps;
 }
@@ -215,23 +290,35 @@ std::vector<ProposedCut> spread(const Levels& l, const std::vector<ProposedCut>&
             cuts.push_back(*best);
             continue;
         }
-        const auto block = [&](double t) {
-            return std::clamp<int64_t>(std::llround(t / l.blockSeconds), 0, static_cast<int64_t>(l.second.size()) - 1);
-        };
-        int64_t at = block(centre);
-        for (int64_t b = block(centre - reach); b <= block(centre + reach); ++b)
-            if (l.second[static_cast<size_t>(b)] < l.second[static_cast<size_t>(at)])
+        int64_t at = l.block(centre);
+        for (int64_t b = l.block(centre - reach); b <= l.block(centre + reach); ++b)
+            if (l.secondAt(b) < l.secondAt(at))
                 at = b;
         ProposedCut c;
         c.kind = CutKind::Valley;
         c.time = std::clamp((static_cast<double>(at) + 0.5) * l.blockSeconds, centre - reach, centre + reach);
         c.gapStart = std::max(0.0, c.time - 0.5);
         c.gapEnd = std::min(l.duration, c.time + 0.5);
-        c.levelDb = l.second[static_cast<size_t>(at)];
+        c.levelDb = l.secondAt(at);
         c.score = threshold - c.levelDb;
         cuts.push_back(c);
     }
     return cuts;
+}
+
+// Where the first track's music starts and the last one's ends: the first
+// and last second clearly over the floor (the whole recording when none is).
+std::pair<double, double> musicSpan(const Levels& l, double threshold)
+{
+    const int64_t n = l.size();
+    int64_t first = 0, last = n;
+    while (first < n && l.secondAt(first) < threshold)
+        ++first;
+    while (last > first && l.secondAt(last - 1) < threshold)
+        --last;
+    if (first >= last)
+        return {0.0, l.duration};
+    return {static_cast<double>(first) * l.blockSeconds, std::min(l.duration, static_cast<double>(last) * l.blockSeconds)};
 }
 
 std::string number(double v)
@@ -273,19 +360,94 @@ std::optional<FinderPreset> presetNamed(const std::string& name)
     return std::nullopt;
 }
 
+int FinderResult::gapCuts() const
+{
+    return static_cast<int>(std::count_if(cuts.begin(), cuts.end(), [](const ProposedCut& c) { return c.kind == CutKind::Gap; }));
+}
+
+namespace {
+
+// How surely a boundary lies at a valley, by how much quieter it is than the
+// music around it; a gap is surer than any valley.
+constexpr double kValleyStrengthPerDb = 0.25;
+constexpr double kValleyDepthCapDb = 24.0;
+constexpr double kGapStrength = 8.0;
+
+// The N - 1 cuts that fit the sleeve's lengths best, of the gaps (even short
+// ones) and the valleys; nothing when no choice keeps every track near its
+// printed length.
+std::vector<ProposedCut> cutsForDurations(const Levels& l, double threshold, const std::vector<double>& durations,
+                                          FinderResult& result)
+{
+    std::vector<ProposedCut> all = findGaps(l, threshold, kMinGapFloor);
+    const size_t gapCount = all.size();
+    for (const ProposedCut& v : findValleys(l, threshold)) {
+        const bool inGap = std::any_of(all.begin(), all.begin() + static_cast<ptrdiff_t>(gapCount),
+                                       [&v](const ProposedCut& g) { return v.time >= g.gapStart && v.time <= g.gapEnd; });
+        if (!inGap)
+            all.push_back(v);
+    }
+    std::sort(all.begin(), all.end(), [](const ProposedCut& a, const ProposedCut& b) { return a.time < b.time; });
+    const int64_t context = std::llround(kContextSeconds / l.blockSeconds);
+    std::vector<FitCandidate> candidates;
+    candidates.reserve(all.size());
+    for (const ProposedCut& c : all) {
+        double strength = kGapStrength;
+        if (c.kind == CutKind::Valley) {
+            const int64_t at = l.block(c.time);
+            const double around = l.loudest(at - context, at + context).value_or(c.levelDb);
+            strength = kValleyStrengthPerDb * std::clamp(around - c.levelDb, 0.0, kValleyDepthCapDb);
+        }
+        candidates.push_back({c.time, strength});
+    }
+    const SleeveFit fit = fitSleeve(candidates, durations, result.musicStart, result.musicEnd);
+    std::vector<ProposedCut> cuts;
+    for (const size_t j : fit.chosen)
+        cuts.push_back(all[j]);
+    if (cuts.empty())
+        return cuts;
+    result.speed = fit.speed;
+    for (size_t k = 0; k < durations.size(); ++k) {
+        const double from = k == 0 ? result.musicStart : cuts[k - 1].time;
+        const double to = k + 1 == durations.size() ? result.musicEnd : cuts[k].time;
+        TrackLength t;
+        t.expected = durations[k];
+        t.found = to - from;
+        t.differs = std::fabs(t.found - t.expected) > kLengthDiffersSeconds;
+        result.lengths.push_back(t);
+    }
+    return cuts;
+}
+
+} // namespace
+
 FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings)
 {
     FinderResult result;
     const Levels l = measure(analysis);
     result.floorDb = l.floorDb;
     result.musicDb = l.musicDb;
+    result.automaticThreshold = !settings.thresholdDb.has_value();
     double threshold = settings.thresholdDb.value_or(l.autoThreshold);
     result.thresholdDb = threshold;
+    std::tie(result.musicStart, result.musicEnd) = musicSpan(l, threshold + kNearFloorDb);
     const double minTrack = std::max(0.0, settings.minTrackSeconds);
     const bool live = settings.preset == FinderPreset::Live;
     std::vector<ProposedCut> taken;
 
-    if (settings.tracks <= 0) {
+    const int tracks = settings.durations.size() >= 2 ? static_cast<int>(settings.durations.size()) : settings.tracks;
+    if (settings.durations.size() >= 2) {
+        taken = cutsForDurations(l, threshold, settings.durations, result);
+        if (taken.empty())
+            result.shortfall = "No choice of cuts gives tracks near the sleeve's lengths (" +
+                               number(std::round(std::accumulate(settings.durations.begin(), settings.durations.end(), 0.0))) +
+                               " s in all, the recording's music " +
+                               number(std::round(result.musicEnd - result.musicStart)) +
+                               " s): the cuts below ignore the lengths.";
+    }
+    if (!taken.empty()) {
+        // the sleeve placed them
+    } else if (tracks <= 0) {
         if (live) {
             take(findValleys(l, threshold), taken, minTrack, l.duration, SIZE_MAX);
             taken.erase(std::remove_if(taken.begin(), taken.end(),
@@ -296,13 +458,13 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
         }
     } else {
         // As many tracks of minTrack as the recording holds, at most the number asked.
-        size_t wanted = static_cast<size_t>(settings.tracks - 1);
+        size_t wanted = static_cast<size_t>(tracks - 1);
         const double fitting = minTrack > 0 ? std::floor(l.duration / minTrack + 1e-9) : 1e18;
-        if (static_cast<double>(settings.tracks) > fitting) {
+        if (static_cast<double>(tracks) > fitting) {
             wanted = fitting >= 1 ? static_cast<size_t>(fitting) - 1 : 0;
             result.shortfall = "The recording (" + number(std::round(l.duration * 10) / 10) + " s) holds only " +
                                std::to_string(wanted + 1) + " track" + (wanted == 0 ? "" : "s") + " of at least " +
-                               number(minTrack) + " s, not " + std::to_string(settings.tracks) + ".";
+                               number(minTrack) + " s, not " + std::to_string(tracks) + ".";
         }
         // The gaps of the least relaxed step that placed the most cuts.
         std::vector<ProposedCut> bestGaps;
@@ -331,10 +493,20 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
             }
             threshold = bestThreshold;
         }
+        const size_t inGaps = taken.size();
         if (taken.size() < wanted)
             take(findValleys(l, threshold), taken, minTrack, l.duration, wanted);
         if (taken.size() < wanted)
             taken = spread(l, bestGaps, wanted, minTrack, threshold);
+        if (result.shortfall.empty() && inGaps < wanted) {
+            const size_t rest = wanted - inGaps;
+            result.shortfall = live ? std::string()
+                                    : "Only " + std::to_string(inGaps) + " quiet gap" + (inGaps == 1 ? "" : "s") +
+                                          " for " + std::to_string(wanted + 1) + " tracks: " + std::to_string(rest) +
+                                          (rest == 1 ? " cut lies" : " cuts lie") +
+                                          " at the quietest moment the music has there. Listen to " +
+                                          (rest == 1 ? "it" : "them") + " before you apply.";
+        }
         result.thresholdDb = threshold;
     }
     std::sort(taken.begin(), taken.end(), [](const ProposedCut& a, const ProposedCut& b) { return a.time < b.time; });

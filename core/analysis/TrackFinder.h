@@ -1,7 +1,8 @@
 #pragma once
 // Proposes where to cut from the analysis's 10 ms levels: gaps of quiet
 // between tracks, scored, thinned to a minimum track length, or exactly N
-// tracks (relaxing step by step, then the quietest valleys of the music).
+// tracks (relaxing step by step, then the quietest valleys of the music), or
+// the N tracks whose lengths best match a sleeve's.
 // Nothing here changes the document: a proposal becomes break points and
 // offsets through cutToBreak and the break and offset operations.
 
@@ -22,6 +23,10 @@ struct FinderSettings {
     double minTrackSeconds = 30.0;
     std::optional<double> thresholdDb; // automatic when empty
     int tracks = 0;                    // exactly this many tracks; 0: as many as the gaps give
+    // The sleeve's length of each track in seconds, in order. With two or
+    // more, exactly that many tracks (tracks and minTrackSeconds aside): the
+    // cuts whose track lengths best match these, at one speed within 2 %.
+    std::vector<double> durations;
 };
 
 // The preset's min gap and min track (vinyl 1.5 s / 30 s, tape 2 s / 30 s,
@@ -35,20 +40,42 @@ enum class CutKind { Gap, Valley };
 
 struct ProposedCut {
     double time = 0.0;     // seconds: where the cut goes
-    double gapStart = 0.0; // the quiet it lies in (for a valley, the second around it)
-    double gapEnd = 0.0;
+    double gapStart = 0.0; // the quiet it lies in (for a valley, the second around it);
+    double gapEnd = 0.0;   // a gap ends where the next music sets in, never before the cut
     double levelDb = 0.0;  // the gap's mean level
     double score = 0.0;
     CutKind kind = CutKind::Gap;
 };
 
+// A difference between a sleeve's length and the track found that a person
+// should listen to: more than a sleeve's rounding and drift explain.
+inline constexpr double kLengthDiffersSeconds = 5.0;
+
+// One track of a durations-guided proposal.
+struct TrackLength {
+    double expected = 0.0; // the sleeve's length, seconds
+    double found = 0.0;    // from cut to cut (the first from where its music starts, the last to where it ends)
+    bool differs = false;  // |found - expected| > kLengthDiffersSeconds
+};
+
 struct FinderResult {
     std::vector<ProposedCut> cuts; // in time order
-    double thresholdDb = 0.0;      // the threshold used (after any relaxing)
-    double floorDb = 0.0;
-    double musicDb = 0.0;
-    // Set when exactly N tracks were asked for and fewer fit: says why.
+    double thresholdDb = 0.0;      // the threshold used (after any relaxing): gaps are quieter than this
+    bool automaticThreshold = true; // thresholdDb was worked out, not given
+    double floorDb = 0.0;           // the quietest second of the recording
+    double musicDb = 0.0;           // the median level: the music's
+    // Set when exactly N tracks were asked for and fewer silent gaps, or
+    // fewer tracks of the minimum length, were there: says why, in words.
     std::string shortfall;
+    // With the sleeve's durations: one entry a track, and the speed they were
+    // matched at (found length / sleeve length, 0.98 to 1.02).
+    std::vector<TrackLength> lengths;
+    double speed = 1.0;
+    // Where the first track's music starts and the last one's ends, seconds.
+    double musicStart = 0.0;
+    double musicEnd = 0.0;
+    // How many of the cuts lie in gaps (the rest at valleys).
+    int gapCuts() const;
 };
 
 FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings);
