@@ -24,6 +24,9 @@ constexpr double kRaiseStepDb = 3.0;
 // sinks to the record's own silence (the lead-in's surface, the tape's hiss),
 // a pause inside the music does not.
 constexpr double kNearFloorDb = 6.0;
+// The quiet under the threshold lasts this long without a break, longer
+// than the moments a pianissimo bar touches the floor between its notes.
+constexpr double kMinCoreSeconds = 0.6;
 // A gap reaches from where the music fell this far under its median, so a
 // fade-out into a short silence counts whole towards the minimum gap.
 constexpr double kExtentUnderMusicDb = 30.0;
@@ -31,10 +34,11 @@ constexpr double kExtentUnderMusicDb = 30.0;
 // much louder than the gap: a dip between two quiet bars is no gap.
 constexpr double kDeepDb = 15.0;
 constexpr double kContextSeconds = 15.0;
-// The next track sets in at the first kOnsetBlocks blocks in a row (30 ms,
-// longer than a click) that are kOnsetRiseDb louder than the gap.
-constexpr double kOnsetRiseDb = 6.0;
-constexpr int kOnsetBlocks = 3;
+// The next track sets in at the first kOnsetBlocks blocks in a row (50 ms,
+// longer than a click) that rise kOnsetRiseDb over the gap's level (the
+// median of its 250 ms medians under the threshold).
+constexpr double kOnsetRiseDb = 3.0;
+constexpr int kOnsetBlocks = 5;
 // A cut lies this far before the onset, or in the middle of a shorter gap.
 constexpr double kCutMarginSeconds = 0.5;
 
@@ -133,9 +137,9 @@ Levels measure(const Analysis& a)
     return l;
 }
 
-// Where the next music sets in after the quiet at `from`, whose level is
-// gapDb: the first of kOnsetBlocks unsmoothed blocks in a row clearly louder
-// than the gap, searched up to `limit` (returned when none is).
+// Where the next music sets in after the quiet at `from`, up to `limit`
+// (returned when it does not): the first kOnsetBlocks unsmoothed blocks in a
+// row that are kOnsetRiseDb louder than the gap's level gapDb.
 int64_t onsetAfter(const Levels& l, int64_t from, int64_t limit, double gapDb)
 {
     const double rise = gapDb + kOnsetRiseDb;
@@ -161,6 +165,7 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
     const int64_t n = l.size();
     const int64_t minBlocks = std::max<int64_t>(1, std::llround(minGapSeconds / l.blockSeconds));
     const int64_t context = std::llround(kContextSeconds / l.blockSeconds);
+    const int64_t coreBlocks = std::llround(kMinCoreSeconds / l.blockSeconds);
     const double extent = std::max(threshold, l.musicDb - kExtentUnderMusicDb);
     int64_t i = 0;
     while (i < n) {
@@ -184,12 +189,20 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
         i = std::max(end, start + 1);
         // The quietest point; of equals the last, nearest the next music.
         int64_t deepest = start;
-        for (int64_t k = start; k < end; ++k)
+        int64_t core = 0, longestCore = 0;
+        std::vector<float> under;
+        for (int64_t k = start; k < end; ++k) {
             if (l.smoothAt(k) <= l.smoothAt(deepest))
                 deepest = k;
-        const double gapDb = l.smoothAt(deepest);
-        if (gapDb >= threshold)
+            core = l.smoothAt(k) < threshold ? core + 1 : 0;
+            longestCore = std::max(longestCore, core);
+            if (core > 0)
+                under.push_back(l.smoothAt(k));
+        }
+        if (longestCore < std::min(minBlocks, coreBlocks))
             continue;
+        std::nth_element(under.begin(), under.begin() + static_cast<ptrdiff_t>(under.size() / 2), under.end());
+        const double gapDb = under[under.size() / 2];
         const int64_t onset = onsetAfter(l, deepest, end, gapDb);
         if (onset - start < minBlocks)
             continue;
