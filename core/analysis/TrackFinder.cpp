@@ -479,38 +479,37 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
                                std::to_string(wanted + 1) + " track" + (wanted == 0 ? "" : "s") + " of at least " +
                                number(minTrack) + " s, not " + std::to_string(tracks) + ".";
         }
-        // The gaps of the least relaxed step that placed the most cuts.
-        std::vector<ProposedCut> bestGaps;
-        double bestThreshold = threshold;
+        // Relax step by step, shorter gaps first, then a higher threshold,
+        // keeping what each stricter step placed: a gap found strictly is
+        // surer than one the relaxing turns up beside it.
+        std::vector<ProposedCut> allGaps;
         if (!live && wanted > 0) {
-            // Relax step by step: shorter gaps first, then a higher threshold.
             double minGap = settings.minGapSeconds;
-            for (;;) {
-                std::vector<ProposedCut> gaps = findGaps(l, threshold, minGap);
-                std::vector<ProposedCut> placed;
-                take(byScore(gaps), placed, minTrack, l.duration, wanted);
-                if (placed.size() > taken.size() || bestGaps.empty()) {
-                    taken = std::move(placed);
-                    bestGaps = std::move(gaps);
-                    bestThreshold = threshold;
-                }
+            double placedAt = threshold;
+            for (double step = threshold;;) {
+                std::vector<ProposedCut> gaps = findGaps(l, step, minGap);
+                const size_t before = taken.size();
+                take(byScore(gaps), taken, minTrack, l.duration, wanted);
+                if (taken.size() > before)
+                    placedAt = step;
+                allGaps.insert(allGaps.end(), gaps.begin(), gaps.end());
                 if (taken.size() >= wanted)
                     break;
                 if (minGap > kMinGapFloor) {
                     minGap = std::max(kMinGapFloor, minGap / 2);
-                } else if (threshold + kRaiseStepDb <= l.musicDb - 6.0) {
-                    threshold += kRaiseStepDb;
+                } else if (step + kRaiseStepDb <= l.musicDb - 6.0) {
+                    step += kRaiseStepDb;
                 } else {
                     break;
                 }
             }
-            threshold = bestThreshold;
+            threshold = placedAt;
         }
         const size_t inGaps = taken.size();
         if (taken.size() < wanted)
             take(findValleys(l, threshold), taken, minTrack, l.duration, wanted);
         if (taken.size() < wanted)
-            taken = spread(l, bestGaps, wanted, minTrack, threshold);
+            taken = spread(l, allGaps, wanted, minTrack, threshold);
         if (result.shortfall.empty() && inGaps < wanted) {
             const size_t rest = wanted - inGaps;
             result.shortfall = live ? std::string()
