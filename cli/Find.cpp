@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "core/analysis/Analysis.h"
+#include "core/analysis/FinderTexts.h"
 #include "core/interchange/WholeTextFile.h"
 #include "core/text/AlbumTexts.h"
 
@@ -47,14 +48,6 @@ std::optional<std::vector<double>> parseDurations(const std::string& text)
         begin = comma + 1;
     }
     return out;
-}
-
-std::string lengthText(double seconds)
-{
-    const long s = std::lround(std::fabs(seconds));
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%ld:%02ld", seconds < 0 ? "-" : "", s / 60, s % 60);
-    return text;
 }
 
 // The durations of a track list file, one a line; nothing (and the reason
@@ -180,10 +173,7 @@ std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const F
     // what other tools read.
     for (size_t k = 0; k < found.lengths.size(); ++k) {
         const TrackLength& t = found.lengths[k];
-        err << "track " << (k + 1) << ": sleeve " << lengthText(t.expected) << ", found " << lengthText(t.found);
-        if (t.differs)
-            err << " (" << (t.found > t.expected ? "+" : "-") << lengthText(t.found - t.expected).substr(t.found < t.expected ? 1 : 0) << ": listen)";
-        err << '\n';
+        err << "track " << (k + 1) << ": " << lengthComparison(t) << '\n';
     }
     return listedCuts(doc, found.cuts);
 }

@@ -15,6 +15,9 @@ constexpr double kSpreadSeconds = 3.0;
 constexpr double kEdgeSpreadSeconds = 8.0;
 constexpr double kSpeedRange = 0.02;
 constexpr int kSpeedSteps = 16; // 0.25 % apart
+// Most records play at their speed: a speed off by kSpeedSpread costs as
+// much as one track kSpreadSeconds off its length.
+constexpr double kSpeedSpread = 0.02;
 
 double lengthCost(double found, double expected, double spread)
 {
@@ -77,13 +80,14 @@ SleeveFit fitSleeve(const std::vector<FitCandidate>& candidates, const std::vect
             }
         }
         const double lastExpected = durations[tracks - 1] * speed;
+        const double speedCost = ((speed - 1.0) / kSpeedSpread) * ((speed - 1.0) / kSpeedSpread);
         for (size_t j = 0; j < m; ++j) {
             if (cost[tracks - 2][j] == inf)
                 continue;
             const double length = musicEnd - times[j];
             if (std::fabs(length - lastExpected) > reach(lastExpected) + kEdgeSpreadSeconds)
                 continue;
-            const double total = cost[tracks - 2][j] + lengthCost(length, lastExpected, kEdgeSpreadSeconds);
+            const double total = cost[tracks - 2][j] + lengthCost(length, lastExpected, kEdgeSpreadSeconds) + speedCost;
             if (total < best.cost) {
                 best.cost = total;
                 best.speed = speed;

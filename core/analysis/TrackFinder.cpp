@@ -31,7 +31,9 @@ constexpr double kMinCoreSeconds = 0.6;
 // fade-out into a short silence counts whole towards the minimum gap.
 constexpr double kExtentUnderMusicDb = 30.0;
 // The music on both sides of a gap, within kContextSeconds, is at least this
-// much louder than the gap: a dip between two quiet bars is no gap.
+// much louder than the gap: a dip between two quiet bars is no gap. (Nor is
+// the end of a track that stays this close to the noise: too like its own
+// pauses to tell by level; exactly N tracks, or the sleeve, finds it.)
 constexpr double kDeepDb = 15.0;
 constexpr double kContextSeconds = 15.0;
 // The next track sets in at the first kOnsetBlocks blocks in a row (50 ms,
