@@ -221,6 +221,11 @@ TEST(TrackFinder, AGapSinksToTheFloorBetweenLouderMusic)
         {"fade-outs of 8 s into silences of 0.8 s",
          {-120, 0, {music(40), ramp(8, -14, -70), gap(0.8), music(40), ramp(10, -14, -80), gap(1.0), music(40)}},
          presetSettings(FinderPreset::Vinyl), 2, 2},
+        // The run under the threshold ends only after 200 ms over it: a last
+        // note in the tail of a fade-out does not split the gap it runs into.
+        {"a last note in a fade-out's tail",
+         {-120, 0, {music(40), ramp(6, -14, -56), music(0.15, -30), gap(0.8), music(40)}},
+         presetSettings(FinderPreset::Vinyl), 1, 1},
         {"a side with a DC offset finds its gaps as a clean one",
          {-70, 0, {music(40), gap(2), music(40), gap(2.5), music(40)}, 0.008},
          presetSettings(FinderPreset::Vinyl), 2, 2},
