@@ -35,6 +35,9 @@ constexpr double kExtentUnderMusicDb = 30.0;
 // the end of a track that stays this close to the noise: too like its own
 // pauses to tell by level; exactly N tracks, or the sleeve, finds it.)
 constexpr double kDeepDb = 15.0;
+// Exactly N tracks relaxes that first, before it takes shorter gaps: a long
+// silence beside a quiet ending is surer than a short one in the music.
+constexpr double kRelaxedDeepDb = 9.0;
 constexpr double kContextSeconds = 15.0;
 // The next track sets in at the first kOnsetBlocks blocks in a row (50 ms,
 // longer than a click) that rise kOnsetRiseDb over the gap's level (the
@@ -161,7 +164,7 @@ int64_t onsetAfter(const Levels& l, int64_t from, int64_t limit, double gapDb)
 // A run ends only after 200 ms above its level + 3 dB, so a quiet passage's
 // flicker across it does not split it; the onset, not that end, places the
 // cut, so a soft start is not taken for more of the gap.
-std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minGapSeconds)
+std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minGapSeconds, double deepDb = kDeepDb)
 {
     std::vector<ProposedCut> gaps;
     const int64_t n = l.size();
@@ -210,7 +213,7 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
             continue;
         const auto before = l.loudest(start - context, start);
         const auto after = l.loudest(onset, onset + context);
-        if ((before && *before < gapDb + kDeepDb) || (after && *after < gapDb + kDeepDb))
+        if ((before && *before < gapDb + deepDb) || (after && *after < gapDb + deepDb))
             continue;
         double sum = 0.0;
         for (int64_t k = start; k < onset; ++k)
@@ -352,7 +355,7 @@ FinderSettings presetSettings(FinderPreset preset)
     switch (preset) {
     case FinderPreset::Vinyl: s.minGapSeconds = 1.5; s.minTrackSeconds = 30.0; break;
     case FinderPreset::Tape: s.minGapSeconds = 2.0; s.minTrackSeconds = 30.0; break;
-    case FinderPreset::Live: s.minGapSeconds = 1.5; s.minTrackSeconds = 90.0; break;
+    case FinderPreset::Live: s.minGapSeconds = 1.5; s.minTrackSeconds = 45.0; break;
     }
     return s;
 }
@@ -481,15 +484,17 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
                                std::to_string(wanted + 1) + " track" + (wanted == 0 ? "" : "s") + " of at least " +
                                number(minTrack) + " s, not " + std::to_string(tracks) + ".";
         }
-        // Relax step by step, shorter gaps first, then a higher threshold,
-        // keeping what each stricter step placed: a gap found strictly is
+        // Relax step by step: gaps less deep against the music around them,
+        // shorter gaps, then a higher threshold, keeping what each stricter
+        // step placed: a gap found strictly is
         // surer than one the relaxing turns up beside it.
         std::vector<ProposedCut> allGaps;
         if (!live && wanted > 0) {
             double minGap = settings.minGapSeconds;
+            double deep = kDeepDb;
             double placedAt = threshold;
             for (double step = threshold;;) {
-                std::vector<ProposedCut> gaps = findGaps(l, step, minGap);
+                std::vector<ProposedCut> gaps = findGaps(l, step, minGap, deep);
                 const size_t before = taken.size();
                 take(byScore(gaps), taken, minTrack, l.duration, wanted);
                 if (taken.size() > before)
@@ -497,7 +502,9 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
                 allGaps.insert(allGaps.end(), gaps.begin(), gaps.end());
                 if (taken.size() >= wanted)
                     break;
-                if (minGap > kMinGapFloor) {
+                if (deep > kRelaxedDeepDb) {
+                    deep = kRelaxedDeepDb;
+                } else if (minGap > kMinGapFloor) {
                     minGap = std::max(kMinGapFloor, minGap / 2);
                 } else if (step + kRaiseStepDb <= l.musicDb - 6.0) {
                     step += kRaiseStepDb;

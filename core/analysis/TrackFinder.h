@@ -30,7 +30,8 @@ struct FinderSettings {
 };
 
 // The preset's min gap and min track (vinyl 1.5 s / 30 s, tape 2 s / 30 s,
-// live: valleys only, 90 s), other settings as they are.
+// live: valleys only, 45 s: a live set has songs of a minute), other settings
+// as they are.
 FinderSettings presetSettings(FinderPreset preset);
 // "vinyl", "tape", "live".
 const char* presetName(FinderPreset preset);
