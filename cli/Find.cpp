@@ -148,12 +148,7 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
 
 std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err)
 {
-    Analysis analysis;
-    const AnalysisResult pass = analyseRecording(doc.sourcePath, doc.waveInfo, doc.dataStart, analysis);
-    if (pass.outcome != AnalysisOutcome::Done) {
-        err << pass.message << '\n';
-        return std::nullopt;
-    }
+    // The durations' file first: a fault in it is told before the long pass.
     FinderSettings settings = options.settings();
     if (options.durationsFile) {
         const auto durations = readDurations(*options.durationsFile, err);
@@ -166,7 +161,25 @@ std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const F
         }
         settings.durations = *durations;
     }
-    const FinderResult found = findTracks(analysis, settings);
+    // Levels only, each straight into the finder's running median: no peaks
+    // are kept, and of the levels only what the finder reads (SmoothedLevels).
+    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const Analysis shape = emptyAnalysis(source);
+    SmoothedLevels levels(shape.rate, shape.blockFrames, shape.frames);
+    AnalysisObserver observer;
+    observer.piece = [&levels](AnalysisPiece& piece) {
+        for (const float level : piece.levels)
+            levels.add(level);
+    };
+    AnalysisOptions levelsOnly;
+    levelsOnly.peaks = false;
+    const AnalysisResult pass = runAnalysisPass(source, observer, levelsOnly);
+    if (pass.outcome != AnalysisOutcome::Done) {
+        err << pass.message << '\n';
+        return std::nullopt;
+    }
+    levels.finish();
+    const FinderResult found = findTracks(levels, settings);
     if (!found.shortfall.empty())
         err << "quillstone-cli: " << found.shortfall << '\n';
     // The sleeve against what was found, on err so that the cut lines stay

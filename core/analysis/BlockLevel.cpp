@@ -4,8 +4,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs {
+
+void addSampleSums(const uint8_t* int16Samples, int64_t frames, int channels, double* sums)
+{
+    for (int c = 0; c < channels; ++c) {
+        int64_t sum = 0;
+        for (int64_t k = 0; k < frames; ++k) {
+            int16_t v;
+            std::memcpy(&v, int16Samples + 2 * (k * channels + c), 2);
+            sum += v;
+        }
+        sums[c] += static_cast<double>(sum) * (1.0 / 32768.0);
+    }
+}
+
+void addSampleSums(const float* samples, int64_t frames, int channels, double* sums)
+{
+    for (int c = 0; c < channels; ++c) {
+        double sum = 0.0;
+        for (int64_t k = 0; k < frames; ++k)
+            sum += samples[k * channels + c];
+        sums[c] += sum;
+    }
+}
 
 float blockLevelDb(const double* sums, const double* squares, int channels, int frames)
 {

@@ -6,7 +6,15 @@
 // out is a high-pass below the audio band (a block of 10 ms holds a whole
 // period of 100 Hz), and leaves digital silence at exactly kSilenceDb.
 
+#include <cstdint>
+
 namespace qs {
+
+// Adds each channel's sum of samples (on the -1..1 scale) over a run of
+// frames to sums[channel]: interleaved 16-bit samples (summed exactly), or
+// interleaved floats.
+void addSampleSums(const uint8_t* int16Samples, int64_t frames, int channels, double* sums);
+void addSampleSums(const float* samples, int64_t frames, int channels, double* sums);
 
 // The RMS level in dBFS of the loudest channel of a block of `frames`
 // frames, from each channel's sum of samples and sum of their squares (on
