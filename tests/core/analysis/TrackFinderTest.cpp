@@ -313,8 +313,9 @@ TEST_P(SleeveLengths, ChooseTheCuts)
         differs += r.lengths[k].differs ? 1 : 0;
     }
     EXPECT_EQ(differs, c.differs);
-    if (std::all_of(c.offBy.begin(), c.offBy.end(), [](double d) { return d == 0; }))
+    if (std::all_of(c.offBy.begin(), c.offBy.end(), [](double d) { return d == 0; })) {
         EXPECT_NEAR(r.speed, 1 / c.speed, 0.006) << "found lengths over the sleeve's";
+    }
     EXPECT_TRUE(r.shortfall.empty()) << r.shortfall;
 }
 
@@ -332,17 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
     TrackFinder, SleeveLengths,
     testing::Values(
         Sleeve{"rounded", side({music(52), gap(2), music(41), gap(2.5), music(58), gap(1.8), music(47), gap(3), music(55)}),
-               {0, 0, 0, 0, 0}},
+               {0, 0, 0, 0, 0}, 1.0, {}, 0},
         Sleeve{"drifted", side({music(52), gap(2), music(41), gap(2.5), music(58), gap(1.8), music(47), gap(3), music(55)}),
-               {3, -3, 2, -3, 3}},
+               {3, -3, 2, -3, 3}, 1.0, {}, 0},
         // Long enough tracks that 1.5 % tells: 2-3 s each.
         Sleeve{"scaled",
                side({music(152), gap(2), music(171), gap(2.5), music(138), gap(1.8), music(167), gap(3), music(155)}),
-               {0, 0, 0, 0, 0}, 1.015},
+               {0, 0, 0, 0, 0}, 1.015, {}, 0},
         // Track 3 runs into track 4 with no gap (at 3 + 52 + 2 + 41 + 2.5 + 58 s).
         Sleeve{"a missing gap",
                side({music(52), gap(2), music(41), gap(2.5), music(58), music(47, -20), gap(3), music(55)}),
-               {1, -1, 0, 1, -1}, 1.0, {158.5}},
+               {1, -1, 0, 1, -1}, 1.0, {158.5}, 0},
         // A quiet passage in track 2, longer and quieter than the short gap
         // after it is long: the lengths tell them apart.
         Sleeve{"a quiet passage inside a track",
