@@ -3,7 +3,8 @@
 #include "cli/Edits.h"
 #include "cli/Find.h"
 #include "cli/Import.h"
-#include "core/interchange/BreakPointFiles.h"
+#include "core/interchange/CueSheet.h"
+#include "core/interchange/LabelFile.h"
 
 #include <optional>
 #include <ostream>
