@@ -8,10 +8,32 @@
 #include "core/text/Paths.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 namespace qs {
+
+namespace {
+
+// The recording's end as a refusal names it: m:ss.sss, or h:mm:ss.sss from an
+// hour on; milliseconds cut, never rounded up past the audio.
+std::string endText(double seconds)
+{
+    const auto ms = static_cast<int64_t>(std::floor(std::max(seconds, 0.0) * 1000.0));
+    char text[48];
+    if (ms >= 3600000)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                      static_cast<long long>(ms % 1000));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
+                      static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
+
+} // namespace
 
 const char* formatName(BreakPointFormat format)
 {
@@ -74,6 +96,11 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     }
 
     const int last = lastListed(doc);
+    // Nothing at or past the end of the audio is a cut; refused below, such a
+    // time is never placed, so no number of seconds a file can write reaches
+    // the int arithmetic of the seconds.
+    const double end = doc.waveInfo.duration;
+    const auto inside = [end](const TimeRead& e) { return e.time < end; };
     // Half a second after one second is half a second before the next, and
     // cutToBreak takes the later. Where that second cannot take the cut (it
     // is past the last, or the next time needs it), the second before takes
@@ -82,6 +109,10 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     std::vector<BreakAt> at(entries.size());
     int right = last + 1; // the second the time after takes
     for (size_t i = entries.size(); i-- > 0;) {
+        if (!inside(entries[i])) {
+            at[i] = {last + 1, 0};
+            continue;
+        }
         at[i] = cutToBreak(entries[i].time);
         if (at[i].second >= right && at[i].offsetMs <= kMinOffsetMs + slackMs && at[i].second - 1 > 0 &&
             at[i].second - 1 < right)
@@ -89,27 +120,31 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
         right = at[i].second;
     }
 
-    int previous = -1; // the second the time before was placed on
     int breaks = 0;
     std::vector<ImportedTime> times;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TimeRead& e = entries[i];
-        if (i > 0 && e.time <= entries[i - 1].time) {
-            result.error = atLine(e.line, secondsText(e.time) + " does not come after " +
-                                              secondsText(entries[i - 1].time) + " (line " +
-                                              std::to_string(entries[i - 1].line) + "): the times must rise");
+        const TimeRead* before = i > 0 ? &entries[i - 1] : nullptr;
+        if (before != nullptr && e.time <= before->time) {
+            result.error = atLine(e.line, secondsText(e.time) + " does not come after " + secondsText(before->time) +
+                                              " (line " + std::to_string(before->line) + "): the times must rise");
+            return result;
+        }
+        if (!inside(e)) {
+            result.error = atLine(e.line, e.written + " lies beyond the recording's end (" + endText(end) + ")");
             return result;
         }
         if (at[i].second > last) {
-            result.error = atLine(e.line, secondsText(e.time) + " lies beyond the recording's last second (" +
-                                              std::to_string(last) + ")");
+            // Inside the audio, after the last listed second's latest cut.
+            result.error = atLine(e.line, e.written + " lies past the last cut a break point can make (" +
+                                              secondsText(last + kMaxOffsetMs / 1000.0) + ", second " +
+                                              std::to_string(last) + " +" + std::to_string(kMaxOffsetMs) + " ms)");
             return result;
         }
-        if (at[i].second <= previous) {
+        if (before != nullptr && at[i].second <= times.back().at.second) {
             result.error = atLine(e.line, secondsText(e.time) + " falls on second " + std::to_string(at[i].second) +
-                                              ", as " + secondsText(entries[i - 1].time) + " (line " +
-                                              std::to_string(entries[i - 1].line) +
-                                              ") does: a second carries one break point");
+                                              ", as " + secondsText(before->time) + " (line " +
+                                              std::to_string(before->line) + ") does: a second carries one break point");
             return result;
         }
         if (at[i].second > 0 && ++breaks > kMaxBreaks) {
@@ -117,7 +152,6 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
                                               " break points, more than a recording can have");
             return result;
         }
-        previous = at[i].second;
         times.push_back({e.time, e.line, at[i], e.text});
     }
     result.times = std::move(times);

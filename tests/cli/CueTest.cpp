@@ -198,6 +198,8 @@ TEST_F(Cue, SplitImportWritesTheTracks)
 TEST_F(Cue, RefusedImportsNameTheFileAndLine)
 {
     writeText(dir / "late.txt", "0\n7\n\n31.5\n");
+    writeText(dir / "wrap.txt", "71582789:00 wrap\n");
+    writeText(dir / "far.txt", "999999:00:00\n7\n");
     writeText(dir / "bad.cue", "FILE \"rec.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:80\n");
     writeText(dir / "two.cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
@@ -206,7 +208,9 @@ TEST_F(Cue, RefusedImportsNameTheFileAndLine)
         std::string import;
         std::string err;
     } cases[] = {
-        {path("late.txt"), path("late.txt") + ": line 4: 31.500 s lies beyond the recording's last second (29)"},
+        {path("late.txt"), path("late.txt") + ": line 4: 31.5 lies beyond the recording's end (0:30.000)"},
+        {path("wrap.txt"), path("wrap.txt") + ": line 1: 71582789:00 lies beyond the recording's end (0:30.000)"},
+        {path("far.txt"), path("far.txt") + ": line 1: 999999:00:00 lies beyond the recording's end (0:30.000)"},
         {path("bad.cue"), path("bad.cue") + ": line 3: '00:00:80' is not a cue time (mm:ss:ff, 75 frames a second)"},
         {path("two.cue"), path("two.cue") + ": line 4: the cue sheet names 2 files and none of them is rec.wav"},
         {path("rec.wav"), path("rec.wav") + ": is not a text file: give a cue sheet, a label file or a list of times"},

@@ -11,23 +11,66 @@ namespace {
 TEST_F(CueAndLabelFiles, RefusalsNameTheirLine)
 {
     expectRefusals(*hour, {
-        {"1\n2\n3\n4\n5\n6\n3725.5\n", "line 7: 3725.500 s lies beyond the recording's last second (3599)"},
-        {"3599.501\n", "line 1: 3599.501 s lies beyond the recording's last second (3599)"},
+        {"1\n2\n3\n4\n5\n6\n3725.5\n", "line 7: 3725.5 lies beyond the recording's end (1:00:00.000)"},
+        {"3600\n", "line 1: 3600 lies beyond the recording's end (1:00:00.000)"},
+        // Times no recording reaches: none wraps an int into the recording.
+        {"71582789:00 wrap\n", "line 1: 71582789:00 lies beyond the recording's end (1:00:00.000)"},
+        {"999999:00:00\n", "line 1: 999999:00:00 lies beyond the recording's end (1:00:00.000)"},
+        {"999999999.999999999\n", "line 1: 999999999.999999999 lies beyond the recording's end (1:00:00.000)"},
+        {"10\n999999:59:59.999\n", "line 2: 999999:59:59.999 lies beyond the recording's end (1:00:00.000)"},
+        // Inside the audio, but later than second 3599 can cut.
+        {"3599.501\n", "line 1: 3599.501 lies past the last cut a break point can make (3599.500 s, second 3599 +500 ms)"},
+        {"3599.9999\n", "line 1: 3599.9999 lies past the last cut a break point can make (3599.500 s, second 3599 +500 ms)"},
         {"10\n\n8\n", "line 3: 8.000 s does not come after 10.000 s (line 1): the times must rise"},
         {"10\n10\n", "line 2: 10.000 s does not come after 10.000 s (line 1): the times must rise"},
         {"10.2\n10.4\n", "line 2: 10.400 s falls on second 10, as 10.200 s (line 1) does: a second carries one break point"},
         {"0.2\n0.3\n", "line 2: 0.300 s falls on second 0, as 0.200 s (line 1) does: a second carries one break point"},
         {"", "the list of times holds no times"},
         {"\xEF\xBB\xBF\r\n\r\n", "the list of times holds no times"},
-        {"1.0\t2.0\ta\n3725.5\t3726\tb\n", "line 2: 3725.500 s lies beyond the recording's last second (3599)"},
+        {"1.0\t2.0\ta\n3725.5\t3726\tb\n", "line 2: 3725.5 lies beyond the recording's end (1:00:00.000)"},
+        {"999999999,5\t0\t\n", "line 1: 999999999,5 lies beyond the recording's end (1:00:00.000)"},
         {"FILE \"side.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
          "    INDEX 01 62:05:38\n",
-         "line 5: 3725.507 s lies beyond the recording's last second (3599)"},
+         "line 5: 62:05:38 lies beyond the recording's end (1:00:00.000)"},
+        {"FILE \"side.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 9999:59:74\n",
+         "line 3: 9999:59:74 lies beyond the recording's end (1:00:00.000)"},
+        {"FILE \"side.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+         "    INDEX 01 59:59:74\n",
+         "line 5: 59:59:74 lies past the last cut a break point can make (3599.500 s, second 3599 +500 ms)"},
         {"FILE \"side.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:09:00\n  TRACK 02 AUDIO\n"
          "    INDEX 01 00:08:00\n",
          "line 5: 8.000 s does not come after 9.000 s (line 3): the times must rise"},
         {"FILE \"side.wav\" WAVE\n", "the cue sheet holds no times"},
     });
+}
+
+// The last second of a recording that ends between seconds is a second of
+// its own: a time inside it is a cut that second can make, up to the end.
+TEST_F(CueAndLabelFiles, ATimeInTheLastSecondIsInsideTheRecording)
+{
+    const std::string path = (*dir / "tail.wav").string();
+    WavBuilder({1, 1, 1000, 8, false}).silence(20.5).write(path);
+    const auto doc = load(path);
+    ASSERT_EQ(lastListed(*doc), 20);
+    const std::string cue = "FILE \"tail.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                            "    INDEX 01 ";
+    const struct {
+        std::string text;
+        std::vector<Cut> cuts;
+        const char* error;
+    } cases[] = {
+        {cue + "00:20:30\n", {{0, 0}, {20, 400}}, ""},
+        {cue + "00:20:37\n", {{0, 0}, {20, 493}}, ""},
+        {cue + "00:19:74\n", {{0, 0}, {20, -13}}, ""},
+        {"20.499\n", {{20, 499}}, ""},
+        {cue + "00:20:38\n", {}, "line 5: 00:20:38 lies beyond the recording's end (0:20.500)"},
+        {"20.5\n", {}, "line 1: 20.5 lies beyond the recording's end (0:20.500)"},
+    };
+    for (const auto& c : cases) {
+        const BreakPointImport imported = importBreakPoints(c.text, *doc);
+        EXPECT_EQ(imported.error, c.error) << c.text;
+        EXPECT_EQ(placed(imported), c.cuts) << c.text;
+    }
 }
 
 TEST_F(CueAndLabelFiles, AtMost9998BreakPoints)
