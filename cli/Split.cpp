@@ -162,6 +162,11 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
     if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc->trackCount))
         return usageError(err, *complaint);
     const CutPlan plan = makeCutPlan(*doc);
+    // Cuts that leave a track empty are refused before anything, a dry run too.
+    if (!plan.ok()) {
+        err << plan.refusal << '\n';
+        return kExitFailed;
+    }
     // Samples FLAC cannot hold are refused before anything, a dry run too.
     if (const std::string refusal = formatRefusal(plan, options); !refusal.empty()) {
         err << refusal << '\n';

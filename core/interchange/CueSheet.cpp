@@ -234,6 +234,22 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
                       std::to_string(plan.tracks.size()) + ".";
         return cue;
     }
+    if (!plan.ok()) {
+        cue.refusal = plan.refusal;
+        return cue;
+    }
+    // Two cuts a few milliseconds apart may round to one CD frame: such a cue
+    // sheet would start two tracks together and read back as neither.
+    std::vector<std::string> index(plan.tracks.size());
+    for (size_t k = 0; k < plan.tracks.size(); ++k) {
+        index[k] = cueTime(k == 0 ? 0 : plan.tracks[k].firstFrame, plan.info.samplesPerSec);
+        if (k > 0 && index[k] == index[k - 1]) {
+            cue.refusal = "Tracks " + twoDigits(static_cast<int64_t>(k)) + " and " +
+                          twoDigits(static_cast<int64_t>(k) + 1) + " would both start at " + index[k] +
+                          " in a cue sheet, which counts time in 1/75 s: it cannot tell their cuts apart.";
+            return cue;
+        }
+    }
     std::string& text = cue.text;
     if (!album.genre.empty())
         text += "REM GENRE \"" + cueQuoted(album.genre) + "\"\n";
@@ -252,7 +268,7 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
             text += "    TITLE \"" + cueQuoted(t.title) + "\"\n";
         if (!t.performer.empty())
             text += "    PERFORMER \"" + cueQuoted(t.performer) + "\"\n";
-        text += "    INDEX 01 " + cueTime(k == 0 ? 0 : plan.tracks[k].firstFrame, plan.info.samplesPerSec) + "\n";
+        text += "    INDEX 01 " + index[k] + "\n";
     }
     return cue;
 }

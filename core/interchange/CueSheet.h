@@ -42,8 +42,11 @@ std::string cueTime(int64_t frame, int64_t rate);
 // Each INDEX is the exact frame the track's cut starts on (the cut plan's
 // firstFrame) on the 1/75 s grid; track 01 is always 00:00:00, so audio a
 // positive offset on second 0 leaves out of the split belongs to it here.
-// texts[k] is track k's (missing entries are empty). A cue sheet cannot
-// number more than 99 tracks: more are refused, with no text at all.
+// texts[k] is track k's (missing entries are empty). Refused, with no text
+// at all: more than 99 tracks, which a cue sheet cannot number; two tracks
+// that would start on the same CD frame, which it cannot tell apart; a cut
+// plan that is refused (CutPlan::refusal). What it writes imports back to the
+// same cuts, each within half a CD frame.
 CueSheetText cueSheetText(const Document& doc, const std::vector<TrackText>& texts = {});
 // The same with the album's texts before FILE, each when it is given:
 //   REM GENRE "..."

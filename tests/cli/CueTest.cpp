@@ -231,6 +231,38 @@ TEST_F(Cue, RefusedImportsNameTheFileAndLine)
     EXPECT_FALSE(fs::exists(dir / "out")) << "a refused import writes nothing";
 }
 
+// Every cue sheet and label file cue prints reads back; cuts that would not
+// are refused, with the words split and the window use.
+TEST_F(Cue, CutsThatWouldNotReadBackAreRefused)
+{
+    const std::string empty = "The break point on second 12 (+500 ms) and the break point on second 13 (-500 ms) "
+                              "both cut at 12.500 s: track 2, between them, would be empty. Move or remove one of "
+                              "them.\n";
+    const std::vector<std::string> coinciding = {"--break", "12", "--offset", "12=500", "--break", "13", "--offset",
+                                                 "13=-500"};
+    for (const bool labels : {false, true}) {
+        std::vector<std::string> args = {"cue", file};
+        args.insert(args.end(), coinciding.begin(), coinciding.end());
+        if (labels)
+            args.push_back("--labels");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, empty);
+    }
+    // A millisecond apart, the cuts share a CD frame: a label file tells them apart.
+    const Outcome cue = run({"cue", file, "--break", "12", "--offset", "12=500", "--break", "13", "--offset", "13=-499"});
+    EXPECT_EQ(cue.status, 1);
+    EXPECT_EQ(cue.err, "quillstone-cli: Tracks 02 and 03 would both start at 00:12:38 in a cue sheet, which counts "
+                       "time in 1/75 s: it cannot tell their cuts apart. Give --labels for a label file, which has no "
+                       "such limit.\n");
+    const Outcome labels =
+        run({"cue", file, "--break", "12", "--offset", "12=500", "--break", "13", "--offset", "13=-499", "--labels"});
+    ASSERT_EQ(labels.status, 0) << labels.err;
+    writeText(dir / "back.txt", labels.out);
+    EXPECT_EQ(run({"cue", file, "--import", path("back.txt"), "--labels"}).out, labels.out);
+}
+
 TEST_F(Cue, UsageErrors)
 {
     writeText(dir / "t.txt", "5\n");

@@ -157,6 +157,12 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         {{floats, "--break", "2", "--format", "flac", "--dry-run"},
          "Can not write FLAC tracks of " + floats +
              ": FLAC holds integer samples of 8 to 24 bits; this recording has 32-bit float samples. Choose WAV.\n"},
+        {{file, "--break", "2", "--offset", "2=500", "--break", "3", "--offset", "3=-500", "--out", dir.folder() + "out"},
+         "The break point on second 2 (+500 ms) and the break point on second 3 (-500 ms) both cut at 2.500 s: "
+         "track 2, between them, would be empty. Move or remove one of them.\n"},
+        {{file, "--break", "5", "--offset", "5=500", "--dry-run"},
+         "The break point on second 5 (+500 ms) cuts at 5.500 s, at or after the end of the audio (5.500 s): "
+         "track 2, after it, would be empty. Move or remove it.\n"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.err);
@@ -165,6 +171,7 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, tc.err);
     }
+    EXPECT_FALSE(fs::exists(dir / "out")) << "refused before anything is written";
 }
 
 // The rows name the tracks as the pattern does, before anything is written.
