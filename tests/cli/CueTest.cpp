@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace qs {
@@ -204,6 +205,8 @@ TEST_F(Cue, RefusedImportsNameTheFileAndLine)
     writeText(dir / "two.cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
     fs::create_directory(dir / "folder");
+    // A FIFO no one writes to: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo(path("x.cue").c_str(), 0600), 0);
     const struct {
         std::string import;
         std::string err;
@@ -216,6 +219,8 @@ TEST_F(Cue, RefusedImportsNameTheFileAndLine)
         {path("rec.wav"), path("rec.wav") + ": is not a text file: give a cue sheet, a label file or a list of times"},
         {path("none.cue"), path("none.cue") + ": cannot be opened: No such file or directory"},
         {path("folder"), path("folder") + ": is a folder: give a cue sheet, a label file or a list of times"},
+        {path("x.cue"), path("x.cue") + ": is not a regular file: give a cue sheet, a label file or a list of times"},
+        {"/dev/null", "/dev/null: is not a regular file: give a cue sheet, a label file or a list of times"},
     };
     for (const auto& c : cases) {
         for (const std::string command : {"split", "find", "cue"}) {
