@@ -1,6 +1,7 @@
 #include "core/interchange/CueSheet.h"
 
 #include "core/document/CutPlan.h"
+#include "core/text/ControlCharacters.h"
 #include "core/text/Paths.h"
 
 #include <algorithm>
@@ -14,12 +15,8 @@ namespace {
 // would start a command. Both become harmless.
 std::string cueQuoted(std::string_view text)
 {
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        safe += c == '"' ? '\'' : (u < 0x20 || u == 0x7F) ? ' ' : c;
-    }
+    std::string safe = withoutControls(text, ' ');
+    std::replace(safe.begin(), safe.end(), '"', '\'');
     return safe;
 }
 

@@ -1,5 +1,7 @@
 #include "core/interchange/InterchangeText.h"
 
+#include "core/text/ControlCharacters.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -67,11 +69,7 @@ bool sameWord(std::string_view word, std::string_view upper)
 
 std::string quoted(std::string_view text)
 {
-    std::string q = "'";
-    for (size_t i = 0; i < text.size() && i < 40; ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        q += u < 0x20 || u == 0x7F ? '?' : text[i];
-    }
+    std::string q = "'" + withoutControls(text.substr(0, 40), '?');
     if (text.size() > 40)
         q += "...";
     return q + "'";

@@ -1,6 +1,7 @@
 #include "core/interchange/LabelFile.h"
 
 #include "core/document/CutPlan.h"
+#include "core/text/ControlCharacters.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,16 +11,7 @@ namespace qs {
 namespace {
 
 // A label may hold anything but the tab that ends a field and the line end.
-std::string labelSafe(std::string_view text)
-{
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        safe += (u < 0x20 || u == 0x7F) ? ' ' : c;
-    }
-    return safe;
-}
+std::string labelSafe(std::string_view text) { return withoutControls(text, ' '); }
 
 // Whole milliseconds as seconds with six decimals.
 std::string msSeconds(int64_t ms)

@@ -183,6 +183,12 @@ TEST_F(Split, DryRunPrintsTheNamesThePatternGives)
     EXPECT_EQ(r.out, "01 Track 01.wav\t00:00:00\t00:00:02\t00:00:02\n"
                      "02 Either_Or_.wav\t00:00:02\t00:00:05\t00:00:03\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only rec.wav";
+
+    // A C1 control (U+009B, a terminal's CSI) reaches neither a name nor the terminal.
+    const Outcome csi = split({file, "--dry-run", "--break", "2", "--names", "%t", "--title", "1=red\xC2\x9B" "31m"});
+    EXPECT_EQ(csi.status, 0) << csi.err;
+    EXPECT_EQ(csi.out, "red_31m.wav\t00:00:00\t00:00:02\t00:00:02\n"
+                       "Track 02.wav\t00:00:02\t00:00:05\t00:00:03\n");
 }
 
 // On a terminal the progress is one line, redrawn with carriage returns and

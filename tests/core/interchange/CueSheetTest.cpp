@@ -84,6 +84,9 @@ TEST_F(CueAndLabelFiles, CueSheetTitlesAreQuotedSafely)
     // The file's own name, quotes and all, can break no line either.
     cd->sourcePath = (*dir / "a \"live\"\nset.wav").string();
     EXPECT_TRUE(cueSheetText(*cd).text.starts_with("FILE \"a 'live' set.wav\" WAVE\n"));
+    // A C1 control (U+009B, a terminal's CSI) as a C0 one: one blank.
+    EXPECT_NE(cueSheetText(*cd, std::vector<TrackText>{{"csi\xC2\x9B" "31m", "\xC2\x85"}}).text.find("TITLE \"csi 31m\"\n    PERFORMER \" \"\n"),
+              std::string::npos);
 }
 
 TEST_F(CueAndLabelFiles, CueSheetCarriesTheAlbumTextsBothWays)

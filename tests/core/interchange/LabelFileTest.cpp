@@ -22,6 +22,8 @@ TEST_F(CueAndLabelFiles, LabelFileGivesEachTrackItsCutsAndLabel)
     const auto oddDoc = load(odd);
     rebuildTrackTable(*oddDoc);
     EXPECT_EQ(labelFileText(*oddDoc), "0.000000\t1.000023\tTrack 01\n");
+    // A C1 control as a C0 one: one blank.
+    EXPECT_EQ(labelFileText(*oddDoc, {{"csi\xC2\x9B" "31m\x1B", ""}}), "0.000000\t1.000023\tcsi 31m \n");
 }
 
 
