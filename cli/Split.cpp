@@ -38,11 +38,14 @@ struct SplitArgs {
 // Fills args from the command line; a usage complaint otherwise.
 std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, SplitArgs& args)
 {
+    bool zeroLevelGiven = false;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
         const bool takesValue = a == "--zero-level" || a == "--out";
         if (takesValue && i + 1 >= in.size())
             return a + " needs a value";
+        if ((a == "--zero-level" && zeroLevelGiven) || (a == "--out" && args.outDir))
+            return givenTwice(a);
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
@@ -59,6 +62,7 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             if (!level)
                 return zeroLevelComplaint();
             args.zeroLevel = *level;
+            zeroLevelGiven = true;
         } else if (a == "--out") {
             if (in[++i].empty())
                 return "--out needs a folder";
