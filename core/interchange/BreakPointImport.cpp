@@ -101,6 +101,10 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // the int arithmetic of the seconds.
     const double end = doc.waveInfo.duration;
     const auto inside = [end](const TimeRead& e) { return e.time < end; };
+    // The cut's frame as the cut plan computes it (bytePosition).
+    const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
+    const int64_t frames = wholeFrameBytes(doc.waveInfo) / std::max(doc.waveInfo.blockAlign, 1);
+    const auto cutFrame = [rate](BreakAt a) { return int64_t{a.second} * rate + int64_t{a.offsetMs} * rate / 1000; };
     // Half a second after one second is half a second before the next, and
     // cutToBreak takes the later. Where that second cannot take the cut (it
     // is past the last, or the next time needs it), the second before takes
@@ -145,6 +149,22 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             result.error = atLine(e.line, secondsText(e.time) + " falls on second " + std::to_string(at[i].second) +
                                               ", as " + secondsText(before->time) + " (line " +
                                               std::to_string(before->line) + ") does: a second carries one break point");
+            return result;
+        }
+        // Two times a millisecond's rounding apart can land on one cut, and a
+        // time just before the end on the end itself: either leaves a track
+        // with nothing in it, which no split can write.
+        const int64_t cut = int64_t{at[i].second} * 1000 + at[i].offsetMs;
+        if (before != nullptr && cut <= int64_t{times.back().at.second} * 1000 + times.back().at.offsetMs) {
+            result.error = atLine(e.line, e.written + " cuts at " + secondsText(cut / 1000.0) + ", as " +
+                                              before->written + " (line " + std::to_string(before->line) +
+                                              ") does: the track between them would be empty");
+            return result;
+        }
+        if (cutFrame(at[i]) >= frames) {
+            result.error = atLine(e.line, e.written + " cuts at " + secondsText(cut / 1000.0) +
+                                              ", at the recording's end (" + endText(end) +
+                                              "): the track after it would be empty");
             return result;
         }
         if (at[i].second > 0 && ++breaks > kMaxBreaks) {
@@ -224,10 +244,11 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
                               secondsText(start / 1000.0) + " already");
             continue;
         }
-        // A cut half a second from a second may be carried by either second.
+        // A cut half a second from a second may be carried by either second,
+        // and one on second 1 by the first track's start.
         const int ms = t.at.second * 1000 + t.at.offsetMs;
-        for (int s = std::max(t.at.second - 1, 1); s <= std::min(t.at.second + 1, last); ++s)
-            if (hasBreakAt(doc, s) && std::abs(cutPointMs(doc, s) - ms) <= slack)
+        for (int s = std::max(t.at.second - 1, 0); s <= std::min(t.at.second + 1, last); ++s)
+            if ((s == 0 || hasBreakAt(doc, s)) && std::abs(cutPointMs(doc, s) - ms) <= slack)
                 carriedBy[i] = s;
         if (carriedBy[i] >= 0)
             continue;
@@ -248,6 +269,8 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
     for (size_t k = 0; k < before.size(); ++k)
         if (!texts.track(k).empty())
             textAt[before[k]] = texts.track(k);
+    const int startBefore = offsetOf(doc, 0);
+    std::vector<std::pair<int, int>> set; // the seconds given a break point, and the offsets they had
     for (size_t i = 0; i < imported.times.size(); ++i) {
         const ImportedTime& t = imported.times[i];
         const int second = carriedBy[i] >= 0 ? carriedBy[i] : t.at.second;
@@ -256,11 +279,25 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
         if (carriedBy[i] >= 0)
             continue;
         if (t.at.second > 0) {
+            set.emplace_back(t.at.second, offsetOf(doc, t.at.second));
             setBreakAt(doc, t.at.second, true);
-            ++result.added;
         }
         setOffsetAt(doc, t.at.second, t.at.offsetMs);
     }
+    // A new cut a millisecond from one the recording has, or a start moved
+    // onto the first break point, leaves a track empty: taken back whole.
+    rebuildTrackTable(doc);
+    if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
+        for (const auto& [second, offset] : set) {
+            setBreakAt(doc, second, false);
+            setOffsetAt(doc, second, offset);
+        }
+        setOffsetAt(doc, 0, startBefore);
+        rebuildTrackTable(doc);
+        result.refusal = plan.refusal;
+        return result;
+    }
+    result.added = static_cast<int>(set.size());
 
     std::vector<TrackText> tracks;
     for (const int start : trackStarts(doc)) {

@@ -88,12 +88,13 @@ struct ImportAdded {
 // document has already (for a cue sheet, within its 1/75 s grid) adds
 // nothing. Refused, with nothing changed: a time on a second whose break
 // point cuts elsewhere, one that moves a first track's start that was moved
-// elsewhere, more than kMaxBreaks break points in all.
+// elsewhere, more than kMaxBreaks break points in all, cuts that would leave
+// a track empty (CutPlan::refusal, naming the two cuts).
 //
 // texts follow their tracks: each track keeps the text of the track that
 // started on the same cut before, unless the file gives the track one of
 // its own; the album's texts the file gives fill those still empty. The
-// track table is not rebuilt.
+// track table is rebuilt.
 ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumTexts& texts);
 
 } // namespace qs

@@ -23,6 +23,10 @@ TEST_F(CueAndLabelFiles, RefusalsNameTheirLine)
         {"3599.9999\n", "line 1: 3599.9999 lies past the last cut a break point can make (3599.500 s, second 3599 +500 ms)"},
         {"10\n\n8\n", "line 3: 8.000 s does not come after 10.000 s (line 1): the times must rise"},
         {"10\n10\n", "line 2: 10.000 s does not come after 10.000 s (line 1): the times must rise"},
+        {"12.4996\n12.5004 x\n",
+         "line 2: 12.5004 cuts at 12.500 s, as 12.4996 (line 1) does: the track between them would be empty"},
+        {"0.4996\n0:00:00.5004\n",
+         "line 2: 0:00:00.5004 cuts at 0.500 s, as 0.4996 (line 1) does: the track between them would be empty"},
         {"10.2\n10.4\n", "line 2: 10.400 s falls on second 10, as 10.200 s (line 1) does: a second carries one break point"},
         {"0.2\n0.3\n", "line 2: 0.300 s falls on second 0, as 0.200 s (line 1) does: a second carries one break point"},
         {"", "the list of times holds no times"},
@@ -65,6 +69,7 @@ TEST_F(CueAndLabelFiles, ATimeInTheLastSecondIsInsideTheRecording)
         {"20.499\n", {{20, 499}}, ""},
         {cue + "00:20:38\n", {}, "line 5: 00:20:38 lies beyond the recording's end (0:20.500)"},
         {"20.5\n", {}, "line 1: 20.5 lies beyond the recording's end (0:20.500)"},
+        {"20.4996\n", {}, "line 1: 20.4996 cuts at 20.500 s, at the recording's end (0:20.500): the track after it would be empty"},
     };
     for (const auto& c : cases) {
         const BreakPointImport imported = importBreakPoints(c.text, *doc);
@@ -163,6 +168,28 @@ TEST_F(CueAndLabelFiles, AddKeepsTheBreakPointsThereAreAndTheirTitles)
         EXPECT_EQ(texts.albumArtist, "Mine");
         EXPECT_EQ(texts.album, c.text == cue ? "Record" : "");
     }
+}
+
+// Added cuts never leave a track empty: a time on the first track's moved
+// start is that start, and a start moved onto the first break point is
+// refused with nothing changed.
+TEST_F(CueAndLabelFiles, AddNeverLeavesATrackEmpty)
+{
+    AlbumTexts texts;
+    setCuts(*hour, {{0, 500}, {5, 0}});
+    ImportAdded added = addImport(*hour, importBreakPoints("0.5004 Start\n", *hour), texts);
+    EXPECT_EQ(added.refusal, "");
+    EXPECT_EQ(added.added, 0);
+    EXPECT_EQ(cutsOf(*hour), (std::vector<Cut>{{0, 500}, {5, 0}}));
+    ASSERT_FALSE(texts.tracks.empty());
+    EXPECT_EQ(texts.tracks[0].title, "Start");
+
+    setCuts(*hour, {{1, -500}, {5, 0}});
+    added = addImport(*hour, importBreakPoints("0.4996\n", *hour), texts);
+    EXPECT_EQ(added.refusal, "The first track's start on second 0 (+500 ms) and the break point on second 1 (-500 ms) "
+                             "both cut at 0.500 s: track 1, between them, would be empty. Move or remove one of them.");
+    EXPECT_EQ(added.added, 0);
+    EXPECT_EQ(cutsOf(*hour), (std::vector<Cut>{{1, -500}, {5, 0}}));
 }
 
 } // namespace
