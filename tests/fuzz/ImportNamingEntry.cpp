@@ -228,9 +228,14 @@ void checkRoundTrip(Document& doc, Document& back, const AlbumTexts& texts, std:
     rebuildTrackTable(back);
     const std::vector<int64_t> read = cutsOf(back);
     check(read.size() == cuts.size(), "a cue sheet reads back to another number of cuts", cue.text);
+    // The sheet indexes the frame a track starts on, within half a CD frame.
+    // Under 1000 Hz a frame is longer than a millisecond, and the cut read
+    // back may lie anywhere in that frame.
+    const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
+    const int64_t slack = kCueSlackMs + (rate >= 1000 ? 0 : (1000 + rate - 1) / rate);
     // Track 01 is always 00:00:00: a start moved off second 0 is not in the sheet.
     for (size_t i = 1; i < cuts.size(); ++i)
-        check(std::llabs(read[i] - cuts[i]) <= kCueSlackMs,
+        check(std::llabs(read[i] - cuts[i]) <= slack,
               "a cue sheet reads back to other cuts: " + cutsText(cuts) + "-> " + cutsText(read), cue.text);
 }
 
