@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds three times and runs each through
-# ctest: every test in a plain build; the clang-built libFuzzer target once
-# over its seed corpus; every test again with AddressSanitizer and UBSan.
+# ctest: every test in a plain build; the clang-built libFuzzer targets once
+# over their seed corpora; every test again with AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +18,8 @@ ctest --test-dir build/test --output-on-failure -j"$jobs"
 
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DQS_FUZZ=ON -DQS_BUILD_UI=OFF -DQS_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j"$jobs" --target qs_fuzz_load_cut
-ctest --test-dir build/fuzz --output-on-failure -R '^fuzz_load_cut_corpus$'
+cmake --build build/fuzz -j"$jobs" --target qs_fuzz_load_cut qs_fuzz_import_naming
+ctest --test-dir build/fuzz --output-on-failure -R '^(fuzz_load_cut_corpus|fuzz_import_naming_corpus)$'
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DQS_SANITIZE=ON -DQS_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
