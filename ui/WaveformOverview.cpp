@@ -299,7 +299,10 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
     // The peaks and the shading change with the view and the analysis; the
     // cuts, the selection and the playback line are drawn over them afresh.
-    if (ensureColumns() | ensureSilence())
+    // Both are brought up to date, whichever changed.
+    const bool columnsChanged = ensureColumns();
+    const bool silenceChanged = ensureSilence();
+    if (columnsChanged || silenceChanged)
         layerValid_ = false;
     paintLayer();
     p.drawImage(0, 0, layer_);
