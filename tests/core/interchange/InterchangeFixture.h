@@ -123,6 +123,7 @@ inline const std::vector<std::vector<Cut>> kRoundTrips = {
     {{7, 250}, {1234, -1}, {2000, 1}, {3599, -500}},
     {{0, 300}, {600, 13}, {601, 27}, {1800, -333}},
     {{0, 499}, {1, 0}, {3598, 500}, {3599, 500}},
+    {{0, 500}, {7, 0}},
 };
 
 // A file read as it should be: its format, where its times cut and the
