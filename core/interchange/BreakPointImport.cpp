@@ -118,6 +118,11 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             continue;
         }
         at[i] = cutToBreak(entries[i].time);
+        // Half a second in, the first time is where the first track starts,
+        // as a label file of a start moved by +500 ms says it: not a break
+        // on second 1 with a track before it.
+        if (i == 0 && at[i].second == 1 && at[i].offsetMs == kMinOffsetMs)
+            at[i] = {0, kMaxOffsetMs};
         if (at[i].second >= right && at[i].offsetMs <= kMinOffsetMs + slackMs && at[i].second - 1 > 0 &&
             at[i].second - 1 < right)
             at[i] = {at[i].second - 1, kMaxOffsetMs};

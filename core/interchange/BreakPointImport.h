@@ -61,9 +61,10 @@ struct BreakPointImport {
 //
 // Each time t is placed by cutToBreak: a break point on second round(t) with
 // offset round((t - second) x 1000) ms. A time on second 0 (under half a
-// second) is the first track's start: no break, second 0's offset. A cut half
-// a second before a second that cannot take it (one past the recording's
-// last, or one a later time takes) goes on the second before at +500 ms: the
+// second, or the first time at half a second) is the first track's start: no
+// break, second 0's offset. A cut half a second before a second that cannot
+// take it (one past the recording's last, or one a later time takes) goes on
+// the second before at +500 ms: the
 // same cut (for a cue sheet, the same within its 1/75 s grid). Refused, with
 // the line: a line that does not parse, a time beyond the last listed second,
 // times that do not rise or share a second, more than kMaxBreaks break points.
