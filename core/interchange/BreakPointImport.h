@@ -64,10 +64,13 @@ struct BreakPointImport {
 // second, or the first time at half a second) is the first track's start: no
 // break, second 0's offset. A cut half a second before a second that cannot
 // take it (one past the recording's last, or one a later time takes) goes on
-// the second before at +500 ms: the
-// same cut (for a cue sheet, the same within its 1/75 s grid). Refused, with
-// the line: a line that does not parse, a time beyond the last listed second,
-// times that do not rise or share a second, more than kMaxBreaks break points.
+// the second before at +500 ms: the same cut (for a cue sheet, the same within
+// its 1/75 s grid). Refused, with the line: a line that does not parse; a
+// time at or past the recording's end (quoted as written, with the end), or
+// after the last cut its last second can make; times that do not rise, share
+// a second, or cut where the time before does or on the end itself (a track
+// would be empty); more than kMaxBreaks break points. No time is placed before
+// it is known to lie inside the recording, so none wraps the seconds' int.
 BreakPointImport importBreakPoints(std::string_view text, const Document& doc);
 
 // Makes the imported times the document's break points: every break point
