@@ -88,13 +88,25 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
 
 std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err)
 {
-    Analysis analysis;
-    const AnalysisResult pass = analyseRecording(doc.sourcePath, doc.waveInfo, doc.dataStart, analysis);
+    // Levels only, each straight into the finder's running median: neither
+    // the levels nor any peaks are kept, so memory stays flat at any length.
+    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const Analysis shape = emptyAnalysis(source);
+    SmoothedLevels levels(shape.rate, shape.blockFrames, shape.frames);
+    AnalysisObserver observer;
+    observer.piece = [&levels](AnalysisPiece& piece) {
+        for (const float level : piece.levels)
+            levels.add(level);
+    };
+    AnalysisOptions levelsOnly;
+    levelsOnly.peaks = false;
+    const AnalysisResult pass = runAnalysisPass(source, observer, levelsOnly);
     if (pass.outcome != AnalysisOutcome::Done) {
         err << pass.message << '\n';
         return std::nullopt;
     }
-    const FinderResult found = findTracks(analysis, options.settings());
+    levels.finish();
+    const FinderResult found = findTracks(levels, options.settings());
     if (!found.shortfall.empty())
         err << "quillstone-cli: " << found.shortfall << '\n';
     return listedCuts(doc, found.cuts);

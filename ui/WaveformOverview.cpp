@@ -67,7 +67,7 @@ WaveformOverview::WaveformOverview(const Document& doc, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("WaveformOverview"));
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(90);
+    setMinimumHeight(60); // with the cut editor and the window, within a 768 px screen
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();
     small.setPixelSize(10);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 namespace qs {
@@ -18,58 +19,116 @@ constexpr double kHysteresisDb = 3.0;
 constexpr double kMinGapFloor = 0.25;
 constexpr double kRaiseStepDb = 3.0;
 
-std::vector<float> runningMedian(const std::vector<float>& x, int window)
-{
-    const int64_t n = static_cast<int64_t>(x.size());
-    const int64_t half = window / 2;
-    std::vector<float> out(x.size());
-    std::vector<float> w;
-    w.reserve(static_cast<size_t>(window));
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t a = std::max<int64_t>(0, i - half), b = std::min(n, i + half + 1);
-        w.assign(x.begin() + a, x.begin() + b);
-        std::nth_element(w.begin(), w.begin() + static_cast<int64_t>(w.size()) / 2, w.end());
-        out[static_cast<size_t>(i)] = w[w.size() / 2];
-    }
-    return out;
-}
+// The 1 s running mean of the smoothed levels, worked out where it is asked
+// for rather than kept: a centred window of kSecondBlocks blocks (shorter at
+// the ends), as the difference of two prefix sums divided by the window's
+// length. The prefix sums are added up in order from the first block, with
+// every kCheckpointBlocks-th kept, so any of them is found again exactly,
+// bit for bit, by adding on from the checkpoint before it.
+class SecondLevels {
+public:
+    static constexpr int64_t kCheckpointBlocks = 4096;
 
-// The mean of a centred window of `window` blocks (shorter at the ends).
-std::vector<double> runningMean(const std::vector<float>& x, int window)
-{
-    const int64_t n = static_cast<int64_t>(x.size());
-    std::vector<double> prefix(x.size() + 1, 0.0);
-    for (int64_t i = 0; i < n; ++i)
-        prefix[static_cast<size_t>(i + 1)] = prefix[static_cast<size_t>(i)] + x[static_cast<size_t>(i)];
-    std::vector<double> out(x.size());
-    const int64_t half = window / 2;
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t a = std::max<int64_t>(0, i - half), b = std::min(n, i - half + window);
-        out[static_cast<size_t>(i)] = (prefix[static_cast<size_t>(b)] - prefix[static_cast<size_t>(a)]) / static_cast<double>(b - a);
+    explicit SecondLevels(const std::vector<float>& smooth) : x_(smooth), n_(static_cast<int64_t>(smooth.size()))
+    {
+        double p = 0.0;
+        for (int64_t i = 0; i < n_; ++i) {
+            if (i % kCheckpointBlocks == 0)
+                checkpoints_.push_back(p);
+            p += x_[static_cast<size_t>(i)];
+        }
+        checkpoints_.push_back(p); // for n_ itself when it is a multiple
     }
-    return out;
+
+    int64_t size() const { return n_; }
+
+    // Reads the means of blocks in increasing order, each prefix sum added
+    // once: seek, then at(i) for i not below the last.
+    class Cursor {
+    public:
+        explicit Cursor(const SecondLevels& s) : s_(s) {}
+        double at(int64_t i)
+        {
+            const int64_t half = kSecondBlocks / 2;
+            const int64_t a = std::max<int64_t>(0, i - half), b = std::min(s_.n_, i - half + kSecondBlocks);
+            return (high_.to(s_, b) - low_.to(s_, a)) / static_cast<double>(b - a);
+        }
+
+    private:
+        // The prefix sum up to block j, walking forward (or restarting at a
+        // checkpoint when j lies behind or far ahead).
+        struct Prefix {
+            int64_t j = -1;
+            double p = 0.0;
+            double to(const SecondLevels& s, int64_t want)
+            {
+                if (j < 0 || want < j || want - j > kCheckpointBlocks) {
+                    j = want / kCheckpointBlocks * kCheckpointBlocks;
+                    p = s.checkpoints_[static_cast<size_t>(j / kCheckpointBlocks)];
+                }
+                for (; j < want; ++j)
+                    p += s.x_[static_cast<size_t>(j)];
+                return p;
+            }
+        };
+        const SecondLevels& s_;
+        Prefix low_, high_;
+    };
+
+private:
+    const std::vector<float>& x_;
+    int64_t n_;
+    std::vector<double> checkpoints_;
+};
+
+// The value nth_element would put at position k of a sorted copy of x,
+// found without a copy: a histogram of the top 16 bits of each float's
+// ordering key, then of the low 16 bits within the bucket that holds it.
+float orderStatistic(const std::vector<float>& x, size_t k)
+{
+    const auto key = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+    };
+    std::vector<uint32_t> counts(65536);
+    for (const float f : x)
+        ++counts[key(f) >> 16];
+    uint32_t top = 0;
+    while (k >= counts[top])
+        k -= counts[top++];
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const float f : x) {
+        const uint32_t kk = key(f);
+        if (kk >> 16 == top)
+            ++counts[kk & 0xFFFFu];
+    }
+    uint32_t low = 0;
+    while (k >= counts[low])
+        k -= counts[low++];
+    const uint32_t found = top << 16 | low;
+    const uint32_t u = (found & 0x80000000u) != 0 ? found & 0x7FFFFFFFu : ~found;
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
 }
 
 struct Levels {
-    std::vector<float> smooth;   // running median
-    std::vector<double> second;  // 1 s running mean of smooth
+    const std::vector<float>& smooth; // running median
+    SecondLevels second;              // 1 s running mean of smooth
     double blockSeconds = 0.01;
     double duration = 0.0;
     double floorDb = 0.0;
     double musicDb = 0.0;
     double autoThreshold = 0.0;
+    explicit Levels(const std::vector<float>& s) : smooth(s), second(s) {}
 };
 
-Levels measure(const Analysis& a)
+void measure(Levels& l)
 {
-    Levels l;
-    l.blockSeconds = a.blockSeconds();
-    l.duration = a.rate > 0 ? static_cast<double>(a.frames) / a.rate : 0.0;
-    l.smooth = runningMedian(a.levels, kMedianBlocks);
-    l.second = runningMean(l.smooth, kSecondBlocks);
     if (l.smooth.empty()) {
         l.floorDb = l.musicDb = l.autoThreshold = kSilenceDb;
-        return l;
+        return;
     }
     // The quietest level held for a whole second: an LP side's gaps are often
     // under 1% of it, so no percentile would find them.
@@ -86,12 +145,9 @@ Levels measure(const Analysis& a)
         }
         floor /= kSecondBlocks;
     }
-    std::vector<float> sorted = l.smooth;
-    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
     l.floorDb = floor;
-    l.musicDb = sorted[static_cast<size_t>(n / 2)];
+    l.musicDb = orderStatistic(l.smooth, static_cast<size_t>(n / 2));
     l.autoThreshold = l.floorDb + std::max(6.0, 0.25 * (l.musicDb - l.floorDb));
-    return l;
 }
 
 // Runs below T lasting at least minGap; a run ends only after 200 ms above
@@ -144,13 +200,22 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
 std::vector<ProposedCut> findValleys(const Levels& l, double threshold)
 {
     std::vector<ProposedCut> valleys;
-    const int64_t n = static_cast<int64_t>(l.second.size());
+    const int64_t n = l.second.size();
     const int64_t half = kSecondBlocks / 2;
+    // The means of blocks i - half .. i + half, computed in order.
+    constexpr int64_t kRing = 128;
+    static_assert(kRing > kSecondBlocks + 1);
+    std::vector<double> ring(kRing);
+    SecondLevels::Cursor cursor(l.second);
+    int64_t computed = 0;
+    const auto second = [&](int64_t k) { return ring[static_cast<size_t>(k % kRing)]; };
     for (int64_t i = 0; i < n; ++i) {
-        const double v = l.second[static_cast<size_t>(i)];
+        for (; computed < std::min(n, i + half + 1); ++computed)
+            ring[static_cast<size_t>(computed % kRing)] = cursor.at(computed);
+        const double v = second(i);
         bool lowest = true;
         for (int64_t k = std::max<int64_t>(0, i - half); k < std::min(n, i + half + 1) && lowest; ++k)
-            lowest = l.second[static_cast<size_t>(k)] > v || (l.second[static_cast<size_t>(k)] == v && k >= i);
+            lowest = second(k) > v || (second(k) == v && k >= i);
         if (!lowest)
             continue;
         ProposedCut c;
@@ -216,18 +281,24 @@ std::vector<ProposedCut> spread(const Levels& l, const std::vector<ProposedCut>&
             continue;
         }
         const auto block = [&](double t) {
-            return std::clamp<int64_t>(std::llround(t / l.blockSeconds), 0, static_cast<int64_t>(l.second.size()) - 1);
+            return std::clamp<int64_t>(std::llround(t / l.blockSeconds), 0, l.second.size() - 1);
         };
         int64_t at = block(centre);
-        for (int64_t b = block(centre - reach); b <= block(centre + reach); ++b)
-            if (l.second[static_cast<size_t>(b)] < l.second[static_cast<size_t>(at)])
+        double atLevel = SecondLevels::Cursor(l.second).at(at);
+        SecondLevels::Cursor cursor(l.second);
+        for (int64_t b = block(centre - reach); b <= block(centre + reach); ++b) {
+            const double level = cursor.at(b);
+            if (level < atLevel) {
                 at = b;
+                atLevel = level;
+            }
+        }
         ProposedCut c;
         c.kind = CutKind::Valley;
         c.time = std::clamp((static_cast<double>(at) + 0.5) * l.blockSeconds, centre - reach, centre + reach);
         c.gapStart = std::max(0.0, c.time - 0.5);
         c.gapEnd = std::min(l.duration, c.time + 0.5);
-        c.levelDb = l.second[static_cast<size_t>(at)];
+        c.levelDb = atLevel;
         c.score = threshold - c.levelDb;
         cuts.push_back(c);
     }
@@ -273,10 +344,74 @@ std::optional<FinderPreset> presetNamed(const std::string& name)
     return std::nullopt;
 }
 
+SmoothedLevels::SmoothedLevels(int rate, int blockFrames, int64_t frames)
+    : blockSeconds_(rate > 0 ? static_cast<double>(blockFrames) / rate : 0.0),
+      duration_(rate > 0 ? static_cast<double>(frames) / rate : 0.0)
+{
+    if (rate > 0 && blockFrames > 0)
+        smooth_.reserve(static_cast<size_t>(frames / blockFrames + 1));
+}
+
+void SmoothedLevels::add(float level)
+{
+    if (std::isnan(level)) // no level the pass makes; kept out of the ordering
+        level = static_cast<float>(kSilenceDb);
+    const int64_t j = added_++;
+    recent_[static_cast<size_t>(j % kRecent)] = level;
+    // Into the sorted window, after any equal values: a plain shift, as the
+    // window holds at most 2 * kHalf + 1 levels.
+    int at = size_;
+    for (; at > 0 && window_[static_cast<size_t>(at - 1)] > level; --at)
+        window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at - 1)];
+    window_[static_cast<size_t>(at)] = level;
+    ++size_;
+    if (j >= kHalf)
+        push(j - kHalf);
+}
+
+void SmoothedLevels::finish()
+{
+    for (int64_t i = std::max<int64_t>(0, added_ - kHalf); i < added_; ++i)
+        push(i);
+}
+
+// The median of blocks max(0, i - kHalf) .. min(n, i + kHalf + 1): the
+// window holds every level added from the oldest one kept on.
+void SmoothedLevels::push(int64_t i)
+{
+    for (; oldest_ < i - kHalf; ++oldest_) {
+        const float gone = recent_[static_cast<size_t>(oldest_ % kRecent)];
+        int at = 0;
+        while (window_[static_cast<size_t>(at)] != gone) // gone is in the window: no NaN reaches it
+            ++at;
+        for (--size_; at < size_; ++at)
+            window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at + 1)];
+    }
+    // What nth_element at size / 2 of the window gives: the upper median.
+    smooth_.push_back(window_[static_cast<size_t>(size_ / 2)]);
+}
+
+SmoothedLevels smoothLevels(const Analysis& analysis)
+{
+    SmoothedLevels s(analysis.rate, analysis.blockFrames, analysis.frames);
+    for (const float level : analysis.levels)
+        s.add(level);
+    s.finish();
+    return s;
+}
+
 FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings)
 {
+    return findTracks(smoothLevels(analysis), settings);
+}
+
+FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings)
+{
     FinderResult result;
-    const Levels l = measure(analysis);
+    Levels l(levels.smooth());
+    l.blockSeconds = levels.blockSeconds();
+    l.duration = levels.duration();
+    measure(l);
     result.floorDb = l.floorDb;
     result.musicDb = l.musicDb;
     double threshold = settings.thresholdDb.value_or(l.autoThreshold);

@@ -8,6 +8,8 @@
 #include "core/analysis/Analysis.h"
 #include "core/document/Document.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +53,41 @@ struct FinderResult {
     std::string shortfall;
 };
 
+// The levels the finder reads: the running median of an analysis's 10 ms
+// levels over 250 ms (the median of the 25 blocks centred on each, fewer at
+// the ends), taken one level at a time as a pass hands them over, so a
+// caller that needs nothing else never keeps the levels themselves.
+class SmoothedLevels {
+public:
+    SmoothedLevels(int rate, int blockFrames, int64_t frames);
+    // The next block's level, in order.
+    void add(float level);
+    // After the last level: the medians of the last blocks follow.
+    void finish();
+    // One median a block, once finished.
+    const std::vector<float>& smooth() const { return smooth_; }
+    double blockSeconds() const { return blockSeconds_; }
+    double duration() const { return duration_; }
+
+private:
+    static constexpr int64_t kHalf = 12;   // blocks either side
+    static constexpr int64_t kRecent = 32; // > 2 * kHalf + 1
+    void push(int64_t block);
+
+    double blockSeconds_ = 0.0;
+    double duration_ = 0.0;
+    std::vector<float> smooth_;
+    std::array<float, kRecent> recent_{}; // the levels added last, by block % kRecent
+    std::array<float, kRecent> window_{}; // the median's window, sorted: size_ levels
+    int size_ = 0;
+    int64_t added_ = 0;
+    int64_t oldest_ = 0; // the first block still in the window
+};
+
+SmoothedLevels smoothLevels(const Analysis& analysis);
+
 FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings);
+FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings);
 
 // The cuts whose break lands on a listed second other than 0: the others are
 // dropped (a cut can only move the start of a listed second).
