@@ -6,6 +6,7 @@
 #include "ui/TForm1.h"
 
 #include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
 #include "core/interchange/BreakPointFiles.h"
 #include "core/interchange/WholeTextFile.h"
 #include "core/text/Paths.h"
@@ -159,6 +160,11 @@ bool TForm1::writeBreakPoints(const std::string& path, bool labels, const char* 
         return false;
     }
     rebuildTrackTable(doc);
+    // A file that names an empty track would not read back: refused as a split is.
+    if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
+        showMessage(plan.refusal, title, MessageIcon::Warning);
+        return false;
+    }
     std::string text;
     if (labels) {
         text = labelFileText(doc, albumTexts_.tracks);
