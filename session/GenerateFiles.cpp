@@ -47,6 +47,12 @@ void Button3Click(Session& s, const GenerationOptions& options)
         return;
     Surface& ui = s.ui;
     rebuildTracks(s);
+    // Cuts that leave a track empty are refused before anything is written.
+    const CutPlan plan = makeCutPlan(s.doc);
+    if (!plan.ok()) {
+        ui.showMessage(plan.refusal, msg::kErrorTitle, MessageIcon::Warning);
+        return;
+    }
     applyEnableSet(ui, EnableSetId::GeneratingSet);
     ui.setLabelVisible(LabelId::Label8, true);
 
@@ -74,7 +80,7 @@ void Button3Click(Session& s, const GenerationOptions& options)
     GenerationResult result;
     {
         const BusyScope busy(s, &Session::generating);
-        result = generateTracks(makeCutPlan(s.doc), folder, observer, options);
+        result = generateTracks(plan, folder, observer, options);
     }
     ui.setProgressPosition(0);
     if (!result.ok()) {

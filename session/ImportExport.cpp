@@ -1,6 +1,7 @@
 #include "session/ImportExport.h"
 
 #include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
 #include "core/interchange/WholeTextFile.h"
 #include "core/text/Paths.h"
 #include "session/BreakControls.h"
@@ -138,6 +139,11 @@ bool writeBreakPoints(Session& s, const std::string& path, bool labels, const ch
     if (path == doc.sourcePath || std::filesystem::equivalent(path, doc.sourcePath, ec)) {
         s.ui.showMessage(path + " is the recording itself: Quillstone never writes over it.", title,
                          MessageIcon::Warning);
+        return false;
+    }
+    // A file that names an empty track would not read back: refused as a split is.
+    if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
+        s.ui.showMessage(plan.refusal, title, MessageIcon::Warning);
         return false;
     }
     std::string text;

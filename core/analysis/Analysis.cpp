@@ -1,5 +1,6 @@
 #include "core/analysis/Analysis.h"
 
+#include "core/analysis/BlockLevel.h"
 #include "core/analysis/WaveformMapping.h"
 #include "core/analysis/WaveformSamples.h"
 #include "core/text/MessageTexts.h"
@@ -34,13 +35,6 @@ namespace {
 constexpr int64_t kPieceBytes = int64_t{1} << 18;
 // Below this many pieces a second thread costs more than it saves.
 constexpr int64_t kPiecesForTwoThreads = 4;
-
-float toDb(double meanSquare)
-{
-    if (!(meanSquare > 1e-12)) // -120 dB and digital silence alike
-        return static_cast<float>(kSilenceDb);
-    return static_cast<float>(std::max(kSilenceDb, 10.0 * std::log10(meanSquare)));
-}
 
 // What one run of frames holds, per channel: the sum of squares on the -1..1
 // scale, the smallest and the largest sample.
@@ -274,8 +268,8 @@ public:
         : fd_(fd), dataStart_(source.dataStart), total_(totalFrames), blockFrames_(blockFrames),
           peaks_(peaks), ch_(source.info.channels), frameBytes_(std::max(source.info.blockAlign, 1)),
           sampleBytes_(sampleBytes(source.info)), isFloat_(effectiveFormatTag(source.info) == kFormatFloat),
-          int16_(!isFloat_ && sampleBytes_ == 2), squares_(static_cast<size_t>(ch_)), lo_(squares_.size()),
-          hi_(squares_.size())
+          int16_(!isFloat_ && sampleBytes_ == 2), squares_(static_cast<size_t>(ch_)), sums_(squares_.size()),
+          lo_(squares_.size()), hi_(squares_.size())
     {
     }
 
@@ -319,10 +313,13 @@ public:
             // levels then add up the same way either way.
             const int64_t run = std::min({frames - f, blockFrames_ - inBlock, kFinePeakFrames - at % kFinePeakFrames});
             const RunStats stats{squares_.data(), lo_.data(), hi_.data()};
-            if (int16_)
+            if (int16_) {
                 runInt16(in + f * frameBytes_, run, ch_, stats);
-            else
+                addSampleSums(in + f * frameBytes_, run, ch_, sums_.data());
+            } else {
                 runFloats(decoded + f * ch_, run, ch_, stats);
+                addSampleSums(decoded + f * ch_, run, ch_, sums_.data());
+            }
             f += run;
             inBlock += run;
             if (inBlock == blockFrames_) {
@@ -340,7 +337,11 @@ public:
     }
 
 private:
-    void resetBlock() { std::fill(squares_.begin(), squares_.end(), 0.0); }
+    void resetBlock()
+    {
+        std::fill(squares_.begin(), squares_.end(), 0.0);
+        std::fill(sums_.begin(), sums_.end(), 0.0);
+    }
     void resetEntry()
     {
         std::fill(lo_.begin(), lo_.end(), 1e30f);
@@ -348,10 +349,8 @@ private:
     }
     void endBlock(int64_t frames, PieceResult& r)
     {
-        double loudest = 0.0;
-        for (const double s : squares_)
-            loudest = std::max(loudest, s / static_cast<double>(frames));
-        r.levels.push_back(toDb(loudest));
+        // Without each block's mean: a DC offset is no sound (BlockLevel.h).
+        r.levels.push_back(blockLevelDb(sums_.data(), squares_.data(), ch_, static_cast<int>(frames)));
         resetBlock();
     }
     void endEntry(PieceResult& r)
@@ -374,6 +373,7 @@ private:
     std::vector<uint8_t> bytes_;
     std::vector<float> floats_;
     std::vector<double> squares_;
+    std::vector<double> sums_; // per channel, for the block's mean
     std::vector<float> lo_, hi_;
 };
 

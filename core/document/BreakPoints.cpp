@@ -151,9 +151,12 @@ int previousBreakSecond(const Document& doc, int s)
 
 BreakAt cutToBreak(double t)
 {
+    // A time no recording reaches saturates rather than wrapping the int: the
+    // callers refuse it as past the last second.
+    const double held = std::clamp(t, -1.0e9, 1.0e9);
     BreakAt b;
-    b.second = static_cast<int>(std::lround(t));
-    b.offsetMs = std::clamp(static_cast<int>(std::lround((t - b.second) * 1000.0)), -500, 500);
+    b.second = static_cast<int>(std::lround(held));
+    b.offsetMs = std::clamp(static_cast<int>(std::lround((held - b.second) * 1000.0)), -500, 500);
     return b;
 }
 

@@ -58,12 +58,23 @@ struct CutPlan {
     WaveInfo info;
     int64_t dataStart = 0;
     std::vector<TrackCut> tracks;
+    // Why these cuts make no set of tracks: two cuts that coincide (or cross)
+    // leave the track between them empty, and a cut at or past the end of the
+    // audio leaves the last one empty. Names the two cuts (the break points'
+    // seconds and offsets, or the first track's start) and where they cut.
+    // Every front end refuses such a plan before it writes anything, a track,
+    // a cue sheet or a label file alike. Empty when every track holds audio
+    // (and for a recording with no audio at all, which has nothing to cut).
+    std::string refusal;
+    bool ok() const { return refusal.empty(); }
 };
 
 // The plan of the document's break points and offsets. The first track starts
 // at the cut on second 0 (a negative offset there starts at the first frame);
 // the last ends at the last whole frame, whatever offset its second carries.
 // With no offset on second 0 the tracks, end to end, are exactly the audio.
+// Each track after the first starts at a later millisecond than the one
+// before, unless refusal says why not.
 CutPlan makeCutPlan(const Document& doc);
 
 } // namespace qs

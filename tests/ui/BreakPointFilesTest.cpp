@@ -273,7 +273,7 @@ TEST_F(BreakPointFilesTest, AnImportRefusedSaysWhereAndChangesNothing)
         const char* reason;
     } cases[] = {
         {"bad.txt", "0\n12.5x\n", "line 2: '12.5x' is not a time (h:mm:ss.sss, m:ss.sss or seconds)"},
-        {"long.txt", "0\n30\n", "line 2: 30.000 s lies beyond the recording's last second (10)"},
+        {"long.txt", "0\n30\n", "line 2: 30 lies beyond the recording's end (0:10.500)"},
         {"gone.cue", "", "cannot be opened: No such file or directory"},
     };
     for (const auto& c : cases) {
