@@ -16,7 +16,8 @@ namespace qs {
 // when no break point is set.
 std::optional<Question> applyQuestion(const Session& s, size_t proposedCuts);
 // Replace or Add: the cuts applied and every listed second redrawn (a
-// replace removes break points anywhere). Cancel: nothing. True when applied.
+// replace removes break points anywhere); the titles stay with the cuts
+// they were on (session/TrackTexts.h). Cancel: nothing. True when applied.
 bool applyAnswered(Session& s, const std::vector<ProposedCut>& cuts, Choice answer);
 
 } // namespace qs

@@ -2,6 +2,9 @@
 
 #include "core/document/RowTexts.h"
 #include "core/text/MessageTexts.h"
+#include "session/GenerateFiles.h"
+#include "session/TrackTexts.h"
+#include "session/Undo.h"
 
 #include <string>
 
@@ -15,6 +18,7 @@ int selectedSecond(const Session& s)
 void toggleBreak(Session& s)
 {
     const int second = selectedSecond(s);
+    recordEdit(s, hasBreakAt(s.doc, second) ? edit::kRemoveBreak : edit::kSetBreak);
     const BreakEdit result = toggleBreakAt(s.doc, second);
     if (const char* refusal = breakRefusalText(result)) {
         s.ui.showMessage(refusal, msg::kBreakTitle, MessageIcon::Information);
@@ -35,14 +39,30 @@ void rebuildTracks(Session& s)
 {
     Document& doc = s.doc;
     Surface& ui = s.ui;
+    const bool textsMoved = followCuts(s);
     ui.setEnabled(ControlId::Button3, doc.breakCount > 0);
     ui.setRowCount(GridId::StringGrid2, doc.breakCount < 7 ? 9 : doc.breakCount + 2);
     clearTrackGrid(s);
+    const std::vector<std::string> names = plannedTrackNames(s, s.trackFiles);
     for (int k = 0; k < doc.trackCount; ++k) {
-        const GridRow cells = trackRow(doc, k);
+        GridRow cells = trackRow(doc, k);
+        if (names.size() == static_cast<size_t>(doc.trackCount))
+            cells[0] = names[static_cast<size_t>(k)];
         for (int c = 0; c < kGridColumns; ++c)
             ui.setCell(GridId::StringGrid2, c, k + 1, cells[static_cast<size_t>(c)]);
     }
+    if (textsMoved)
+        s.announce(Change::Texts);
+}
+
+void redrawTrackNames(Session& s)
+{
+    const std::vector<std::string> names = plannedTrackNames(s, s.trackFiles);
+    if (names.size() != static_cast<size_t>(s.doc.trackCount))
+        return;
+    for (size_t k = 0; k < names.size(); ++k)
+        if (s.ui.cell(GridId::StringGrid2, 0, static_cast<int>(k) + 1) != names[k])
+            s.ui.setCell(GridId::StringGrid2, 0, static_cast<int>(k) + 1, names[k]);
 }
 
 void clearTrackGrid(Session& s)
@@ -67,7 +87,9 @@ void redrawBreakPoints(Session& s)
     s.announce(Change::Breaks);
 }
 
-void setOffset(Session& s, int second, int ms)
+namespace {
+
+void showOffset(Session& s, int second, int ms)
 {
     if (!setOffsetAt(s.doc, second, ms))
         return;
@@ -75,20 +97,41 @@ void setOffset(Session& s, int second, int ms)
     s.ui.setCell(GridId::StringGrid1, 2, second + 1, std::to_string(held));
     if (second == selectedSecond(s))
         s.ui.setSliderPosition(SliderId::TrackBar2, held);
+    followCuts(s);
     s.announce(Change::Breaks);
+}
+
+} // namespace
+
+void setOffset(Session& s, int second, int ms)
+{
+    recordOffsetMove(s, second);
+    showOffset(s, second, ms);
+}
+
+void nudgeOffset(Session& s, int ms)
+{
+    const int second = selectedSecond(s);
+    setOffset(s, second, offsetOf(s.doc, second) + ms);
 }
 
 void TrackBar2Change(Session& s)
 {
     const int second = selectedSecond(s);
     const int position = s.ui.sliderPosition(SliderId::TrackBar2);
+    recordOffsetMove(s, second);
     // The slider already stands where the user put it.
     if (setOffsetAt(s.doc, second, position)) {
         s.ui.setCell(GridId::StringGrid1, 2, second + 1, std::to_string(offsetOf(s.doc, second)));
+        followCuts(s);
         s.announce(Change::Breaks);
     }
 }
 
-void Button5Click(Session& s) { setOffset(s, selectedSecond(s), 0); }
+void Button5Click(Session& s)
+{
+    recordEdit(s, edit::kClearOffset);
+    showOffset(s, selectedSecond(s), 0);
+}
 
 } // namespace qs

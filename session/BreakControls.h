@@ -15,8 +15,12 @@ void toggleBreak(Session& s);
 void Button10Click(Session& s); // "Break"
 void ee1Click(Session& s);      // "Break/Unbreak"
 // Fills the track grid from the tracks the break points make and enables
-// "Generate Files" exactly when there is a break point.
+// "Generate Files" exactly when there is a break point. The texts follow the
+// cuts first (session/TrackTexts.h), so the names shown are theirs.
 void rebuildTracks(Session& s);
+// The track grid's "File Name" column: the names "Generate Files" writes
+// under the track file options and texts of now.
+void redrawTrackNames(Session& s);
 void clearTrackGrid(Session& s);
 // After break points and offsets changed all at once (the finder's cuts, an
 // import): every listed second's "Offset" and "B" cells, the break count,
@@ -26,7 +30,11 @@ void redrawBreakPoints(Session& s);
 // The offset of a listed second becomes ms (held within -500..500): its
 // "Offset" cell and, when it is the selected one, the slider show it.
 // Nothing for a second the recording does not list.
+// A "Move Offset" step (session/Undo.h).
 void setOffset(Session& s, int second, int ms);
+// The selected second's offset moved by ms from its own (never from where
+// the slider happens to stand): the seconds list's Left and Right keys.
+void nudgeOffset(Session& s, int ms);
 void TrackBar2Change(Session& s); // offset slider moved by the user
 void Button5Click(Session& s);    // "Clear Offset"
 

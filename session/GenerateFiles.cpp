@@ -28,6 +28,7 @@ void setTrackFileOptions(Session& s, const GenerationOptions& chosen)
     s.trackFiles = chosen;
     s.trackFiles.texts = {};
     s.trackFiles.flacEncoder = std::move(encoder);
+    redrawTrackNames(s);
 }
 
 std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options)

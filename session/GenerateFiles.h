@@ -24,7 +24,8 @@ void Button3Click(Session& s, const GenerationOptions& options);
 // texts as tags and for the names.
 GenerationOptions generationOptions(const Session& s);
 // Tracks > "Track Files..." accepted: the choice of format, level and names
-// (its texts and encoder are not the dialog's to give).
+// (its texts and encoder are not the dialog's to give). The track grid shows
+// the names they make.
 void setTrackFileOptions(Session& s, const GenerationOptions& chosen);
 // The names the tracks would be written under now; none before a load.
 std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options);

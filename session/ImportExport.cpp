@@ -5,6 +5,8 @@
 #include "core/interchange/WholeTextFile.h"
 #include "core/text/Paths.h"
 #include "session/BreakControls.h"
+#include "session/TrackTexts.h"
+#include "session/Undo.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -196,6 +198,19 @@ std::optional<BreakPointImport> readBreakPoints(Session& s, const std::string& p
     return imported;
 }
 
+std::optional<Question> foreignCueQuestion(const Session& s, const BreakPointImport& imported, const char* title)
+{
+    const std::string& theirs = imported.cueFile;
+    const std::string& recording = s.doc.sourcePath;
+    if (theirs.empty() || theirs == fileNameOf(recording))
+        return std::nullopt;
+    // Another case names the same file where the file system ignores case.
+    std::error_code ec;
+    if (std::filesystem::equivalent(folderOf(recording) + theirs, recording, ec))
+        return std::nullopt;
+    return yesNoQuestion("This cue sheet was written for \"" + theirs + "\". Import its break points anyway?", title);
+}
+
 std::optional<Question> importQuestion(const Session& s, const BreakPointImport& imported, const std::string& path)
 {
     const int breaks = s.doc.breakCount;
@@ -219,8 +234,13 @@ std::optional<Question> importQuestion(const Session& s, const BreakPointImport&
 
 void importAnswered(Session& s, const BreakPointImport& imported, const std::string& path, Choice answer)
 {
+    if (answer == Choice::Replace || answer == Choice::Add)
+        recordEdit(s, edit::kImport);
     if (answer == Choice::Replace) {
+        // The file's cuts replace every one: its titles, or the typed ones,
+        // go on its tracks in order, as a sleeve's list does.
         applyImport(s.doc, imported);
+        rebuildTrackTable(s.doc);
         // What the file does not say stays as it was: a list of bare times
         // leaves the titles typed, a label file the album's texts.
         const AlbumTexts theirs = imported.albumTexts();
@@ -243,6 +263,9 @@ void importAnswered(Session& s, const BreakPointImport& imported, const std::str
     } else {
         return;
     }
+    // The texts are laid on the new tracks already: by position for a
+    // replace, by their cuts for an add.
+    layTexts(s);
     s.savedBreaks = snapshotOf(imported);
     s.savedTexts = s.texts;
     redrawBreakPoints(s);
@@ -262,6 +285,8 @@ void ImportBreaksClick(Session& s)
     const std::optional<BreakPointImport> imported = readBreakPoints(s, *path, kImportTitle);
     if (!imported)
         return;
+    if (const auto foreign = foreignCueQuestion(s, *imported, kImportTitle); foreign && s.ui.ask(*foreign) != Choice::Yes)
+        return;
     const std::optional<Question> question = importQuestion(s, *imported, *path);
     importAnswered(s, *imported, *path, question ? s.ui.ask(*question) : Choice::Replace);
 }
@@ -273,14 +298,18 @@ void offerBesideCue(Session& s)
     if (!std::filesystem::is_regular_file(path, ec))
         return;
     if (s.ui.ask(yesNoQuestion(fileNameOf(path) + " lies beside the recording. Load the break points it holds?",
-                               kBesideTitle)) != Choice::Yes)
+                               kBesideTitle, Choice::Yes)) != Choice::Yes)
         return;
     const std::optional<BreakPointImport> imported = readBreakPoints(s, path, kBesideTitle);
     if (!imported)
         return;
+    if (const auto foreign = foreignCueQuestion(s, *imported, kBesideTitle); foreign && s.ui.ask(*foreign) != Choice::Yes)
+        return;
     // Just opened: there are no break points to replace.
     applyImport(s.doc, *imported);
+    rebuildTrackTable(s.doc);
     s.texts = imported->albumTexts();
+    layTexts(s);
     s.savedBreaks = snapshotOf(*imported);
     s.savedTexts = s.texts;
     redrawBreakPoints(s);

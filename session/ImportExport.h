@@ -44,6 +44,12 @@ void ExportCueClick(Session& s); // File > "Export Cue Sheet..."
 // Reads path and its break points against the recording; a refusal is
 // shown in a box titled title.
 std::optional<BreakPointImport> readBreakPoints(Session& s, const std::string& path, const char* title);
+// A cue sheet written for another file than the recording (its FILE names
+// another file: by name, not folder, in another case only where the file
+// system tells the names apart): "Yes" imports it all the same, "No" (the
+// default) imports nothing. Nothing to ask for a cue sheet naming the
+// recording or no file, and for the other formats.
+std::optional<Question> foreignCueQuestion(const Session& s, const BreakPointImport& imported, const char* title);
 // "Replace" or "Add" (or "Cancel") over break points already set; nothing
 // when none is set, and then the import replaces.
 std::optional<Question> importQuestion(const Session& s, const BreakPointImport& imported, const std::string& path);
@@ -53,7 +59,8 @@ std::optional<Question> importQuestion(const Session& s, const BreakPointImport&
 void importAnswered(Session& s, const BreakPointImport& imported, const std::string& path, Choice answer);
 void ImportBreaksClick(Session& s); // File > "Import Break Points..."
 
-// A recording was just opened: a Name.cue beside it is offered once.
+// A recording was just opened: a Name.cue beside it is offered once ("Yes"
+// the default), and asked about again when it was written for another file.
 void offerBesideCue(Session& s);
 
 } // namespace qs

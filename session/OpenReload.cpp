@@ -9,6 +9,8 @@
 #include "session/BusyScope.h"
 #include "session/EnableSets.h"
 #include "session/ImportExport.h"
+#include "session/TrackTexts.h"
+#include "session/Undo.h"
 
 #include <array>
 #include <chrono>
@@ -98,9 +100,12 @@ bool Open1Click(Session& s)
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
     s.announce(Change::Recording);
     s.texts = {};
+    layTexts(s);
+    redrawTrackNames(s);
     markSaved(s);
     s.announce(Change::Texts);
     offerBesideCue(s);
+    startHistory(s);
     return true;
 }
 
@@ -111,6 +116,7 @@ void Button4Click(Session& s)
     s.doc.keepBreaksOnLoad = 1;
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
     loadSourceFile(s, s.doc.sourcePath);
+    startHistory(s);
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
     // Announced whatever the load found: the file itself may have changed.
     s.announce(Change::Recording);
@@ -168,6 +174,9 @@ bool loadSourceFile(Session& s, const std::string& path)
     ui.setLabelVisible(LabelId::Label8, false);
     clearTrackGrid(s);
     rebuildTracks(s);
+    // The slider shows the selected second of this recording, not the
+    // offset some second of the last one had.
+    ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, selectedSecond(s)));
     // Read to the end of the file although its header said otherwise: said
     // once, after the recording is on screen.
     const WaveInfo& info = s.doc.waveInfo;

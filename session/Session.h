@@ -8,6 +8,7 @@
 #include "core/document/Document.h"
 #include "core/text/AlbumTexts.h"
 #include "export/Generation.h"
+#include "session/EditHistory.h"
 #include "session/Surface.h"
 
 #include <array>
@@ -33,6 +34,14 @@ inline constexpr int kChangeKinds = static_cast<int>(Change::Playback) + 1;
 // unless its offset moves the first track: what a cue sheet carries.
 using BreakSnapshot = std::vector<std::pair<int, int>>;
 
+// Where a track starts: the second its cut lies on, and the cut's time in
+// milliseconds with the second's offset.
+struct TrackStart {
+    int second = 0;
+    int ms = 0;
+    bool operator==(const TrackStart&) const = default;
+};
+
 class Session {
 public:
     explicit Session(Surface& surface) : storage_(makeDocument()), doc(*storage_), ui(surface) {}
@@ -56,8 +65,10 @@ public:
     // The titles and performers of the tracks and the album's texts: from an
     // imported file, a cue sheet beside the recording or the titles dialog.
     // They belong to the recording opened; the next Open starts them empty.
-    // Track k's text is texts.tracks[k], whatever break points are set meanwhile.
+    // Track k's text is texts.tracks[k], laid on the track that starts at
+    // textStarts[k]: the texts follow their cuts (session/TrackTexts.h).
     AlbumTexts texts;
+    std::vector<TrackStart> textStarts;
     // Format, level and names of the track files (Tracks > "Track Files...");
     // no texts: those are texts above. The FLAC encoder is the front end's.
     GenerationOptions trackFiles;
@@ -65,6 +76,9 @@ public:
     // beside the recording; as opened (none) when none of that happened.
     BreakSnapshot savedBreaks;
     AlbumTexts savedTexts;
+    // The edits of the break points, offsets and texts since the recording
+    // was opened or re-loaded, to undo and redo (session/Undo.h).
+    EditHistory history;
 
     // Where the playback is, in milliseconds from the start of the
     // recording, as the device last said; -1 while nothing plays.

@@ -184,6 +184,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     result.albumArtist = std::move(parsed.albumArtist);
     result.date = std::move(parsed.date);
     result.genre = std::move(parsed.genre);
+    result.cueFile = std::move(parsed.file);
     return result;
 }
 

@@ -49,6 +49,9 @@ struct BreakPointImport {
     std::string albumArtist;
     std::string date;
     std::string genre;
+    // The file a cue sheet's FILE names (the one its tracks were taken
+    // from), without its folders; empty for the other formats.
+    std::string cueFile;
     // The disc's texts above, with trackTexts() as the tracks'.
     AlbumTexts albumTexts() const;
 };

@@ -194,6 +194,10 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
             return p;
         }
     }
+    if (chosen >= 0)
+        p.file = std::string(baseName(files[static_cast<size_t>(chosen)].name));
+    else if (!files.empty())
+        p.file = std::string(baseName(files.front().name));
     for (const CueTrack& t : tracks) {
         if (t.frames < 0) {
             p.error = atLine(t.line, "track " + twoDigits(t.number) + " has no INDEX 01");

@@ -69,6 +69,9 @@ struct TimesRead {
     std::vector<TimeRead> entries;
     std::string error;
     std::string album, albumArtist, date, genre;
+    // A cue sheet's FILE its tracks were taken from, without its folders;
+    // empty for the other formats (and a cue sheet without FILE).
+    std::string file;
 };
 
 } // namespace qs

@@ -25,8 +25,8 @@ struct AlbumTexts {
     std::string date;        // as typed: "1971", "1971-03-05"
     std::string genre;
     // tracks[k] is track k's, the first track first; missing entries are
-    // empty. The list follows the track table by position: a break set or
-    // removed shifts which text a later track shows, as a sleeve's list does.
+    // empty. Which track is k's is the session's to keep: its texts stay
+    // with the cuts their tracks start on (session/TrackTexts.h).
     std::vector<TrackText> tracks;
 
     const TrackText& track(std::size_t k) const

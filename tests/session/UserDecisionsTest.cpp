@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace qs {
 namespace {
@@ -202,6 +204,74 @@ TEST_F(Decisions, ApplyAsksOverBreakPointsAndReplaceOrAddDoWhatTheySay)
     EXPECT_EQ(breaks(), (Breaks{{8, 0}}));
     EXPECT_EQ(d.secondCell(3, 2), "") << "every listed second redrawn";
     EXPECT_EQ(d.secondCell(2, 4), "0");
+}
+
+// A cue sheet names the file it was written for: another name than the
+// recording's is asked about first, by the window's Import and by the offer
+// of the cue sheet beside a recording just opened.
+struct ForeignCase {
+    const char* name;
+    const char* file; // as the FILE line writes it; empty: a list of times
+    bool asked;
+    bool answer;   // to the question, when asked
+    bool imported; // the break point on 7 is there afterwards
+};
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignCue : public Decisions, public testing::WithParamInterface<std::tuple<ForeignCase, bool>> {};
+
+TEST_P(ForeignCue, IsImportedOnlyWhenTheUserSaysSo)
+{
+    const auto& [c, beside] = GetParam();
+    const std::string text = *c.file ? std::string("FILE \"") + c.file + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n    INDEX 01 00:07:00\n"
+                                     : std::string("0\n7\n");
+    const std::string recordingPath = recording();
+    write(beside ? "side A.cue" : "times.cue", text);
+    // Beside: "Yes" to the offer, then the case's answer.
+    d.ui.yesNoAnswers = beside ? std::deque<bool>{true, c.answer} : std::deque<bool>{c.answer};
+    d.open(recordingPath);
+    if (!beside) {
+        EXPECT_EQ(breaks(), Breaks{});
+        importFile((dir / "times.cue").string());
+    }
+    std::vector<std::string> foreign;
+    for (const Question& q : d.ui.asked)
+        if (q.text.starts_with("This cue sheet"))
+            foreign.push_back(q.text);
+    if (c.asked) {
+        ASSERT_EQ(foreign.size(), 1u);
+        EXPECT_EQ(foreign[0], std::string("This cue sheet was written for \"") + c.name + "\". Import its break points anyway?");
+        EXPECT_EQ(d.ui.asked.back().defaultAnswer, Choice::No);
+    } else {
+        EXPECT_TRUE(foreign.empty());
+    }
+    EXPECT_EQ(breaks(), (c.imported ? Breaks{{7, 0}} : Breaks{}));
+    EXPECT_TRUE(d.ui.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decisions, ForeignCue,
+    testing::Combine(testing::Values(ForeignCase{"TheRecording", "side A.wav", false, false, true},
+                                     ForeignCase{"InAnotherFolder", "C:\\rips\\side A.wav", false, false, true},
+                                     ForeignCase{"TimeList", "", false, false, true},
+                                     ForeignCase{"side B.wav", "side B.wav", true, true, true},
+                                     ForeignCase{"side B.flac", "/music/side B.flac", true, false, false},
+                                     // The file system here tells the cases apart.
+                                     ForeignCase{"SIDE A.WAV", "SIDE A.WAV", true, false, false}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<ForeignCase, bool>>& info) {
+        std::string name = std::get<0>(info.param).name;
+        std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+        return name + (std::get<1>(info.param) ? "Beside" : "Imported");
+    });
+
+TEST_F(Decisions, TheCueSheetBesideIsOfferedWithYesTheDefault)
+{
+    write("side A.cue", "FILE \"side A.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    d.open(recording());
+    ASSERT_EQ(d.ui.asked.size(), 1u);
+    EXPECT_EQ(d.ui.asked[0].defaultAnswer, Choice::Yes);
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "session/Undo.h"
+
+#include "core/document/BreakPoints.h"
+#include "session/BreakControls.h"
+#include "session/TrackTexts.h"
+
+#include <optional>
+
+namespace qs {
+
+namespace {
+
+void settle(Session& s)
+{
+    if (s.history.pending())
+        s.history.settle(editState(s));
+}
+
+bool busy(const Session& s) { return s.loading || s.generating; }
+
+// Every listed second exactly as the state has it, then one redraw.
+void restore(Session& s, const EditState& state)
+{
+    Document& doc = s.doc;
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
+        entry.noBreak = 1;
+        entry.offsetMs = 0;
+    }
+    int breaks = 0;
+    for (const SecondMark& m : state.marks) {
+        if (m.second < 0 || m.second > last)
+            continue;
+        SecondEntry& entry = doc.secondTable[static_cast<size_t>(m.second)];
+        entry.offsetMs = m.offsetMs;
+        if (m.breakPoint && m.second > 0) {
+            entry.noBreak = 0;
+            ++breaks;
+        }
+    }
+    doc.breakCount = breaks;
+    rebuildTrackTable(doc);
+    // The texts were laid on the tracks of the state: no cut to follow.
+    s.texts = state.texts;
+    layTexts(s);
+    redrawBreakPoints(s);
+    s.announce(Change::Texts);
+}
+
+} // namespace
+
+EditState editState(const Session& s)
+{
+    EditState state;
+    const Document& doc = s.doc;
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        const SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
+        const bool breakPoint = second > 0 && entry.noBreak == 0;
+        if (breakPoint || entry.offsetMs != 0)
+            state.marks.push_back({second, entry.offsetMs, breakPoint});
+    }
+    state.texts = s.texts;
+    return state;
+}
+
+void recordEdit(Session& s, std::string label)
+{
+    settle(s);
+    s.history.begin(std::move(label), editState(s));
+}
+
+void recordOffsetMove(Session& s, int second)
+{
+    settle(s);
+    s.history.begin(edit::kMoveOffset, editState(s), second);
+}
+
+void startHistory(Session& s) { s.history.clear(); }
+
+std::string undoText(Session& s)
+{
+    settle(s);
+    const std::string label = s.history.undoLabel();
+    return label.empty() ? "Undo" : "Undo " + label;
+}
+
+std::string redoText(Session& s)
+{
+    settle(s);
+    const std::string label = s.history.redoLabel();
+    return label.empty() ? "Redo" : "Redo " + label;
+}
+
+bool canUndo(Session& s)
+{
+    settle(s);
+    return !busy(s) && !s.history.undoLabel().empty();
+}
+
+bool canRedo(Session& s)
+{
+    settle(s);
+    return !busy(s) && !s.history.redoLabel().empty();
+}
+
+bool undoEdit(Session& s)
+{
+    if (busy(s))
+        return false;
+    const std::optional<EditState> before = s.history.undo(editState(s));
+    if (!before)
+        return false;
+    restore(s, *before);
+    return true;
+}
+
+bool redoEdit(Session& s)
+{
+    if (busy(s))
+        return false;
+    const std::optional<EditState> after = s.history.redo(editState(s));
+    if (!after)
+        return false;
+    restore(s, *after);
+    return true;
+}
+
+} // namespace qs
