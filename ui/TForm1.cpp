@@ -7,6 +7,7 @@
 #include "session/ImportExport.h"
 #include "session/OpenReload.h"
 #include "session/SecondSelection.h"
+#include "session/Undo.h"
 #include "ui/AnalysisService.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
@@ -52,6 +53,8 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+G", "Generate Files"},
     {"Ctrl+I", "File > Import Break Points: a cue sheet, a label file or a list of times"},
     {"Ctrl+E", "File > Export Cue Sheet: the break points and titles as a cue sheet or a label file"},
+    {"Ctrl+Z", "Edit > Undo: the last change to the break points, offsets or titles"},
+    {"Ctrl+Shift+Z, Ctrl+Y", "Edit > Redo"},
     {"Ctrl+F", "Tracks > Find Tracks..."},
     {"Ctrl+T", "Tracks > Titles: the tracks' titles and performers, the album's texts"},
     {"Ctrl+Q", "Exit"},
@@ -62,10 +65,28 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"B", "Break: set or remove the break point on the selected second"},
     {"Space", "Play from the selected second, or Stop while playing"},
     {"Shift+Space", "Play to break"},
-    {"[ and ]", "P and N: the previous and the next break point"},
+    {"[, ]", "P and N: the previous and the next break point"},
     {"Left, Right", "move the selected second's offset by 10 ms"},
     {"Shift+Left, Shift+Right", "move it by 100 ms"},
     {"0", "Clear Offset"},
+    {"In the waveform overview:", ""},
+    {"Home, End", "go to the start or the end of the recording"},
+    {"+, =", "zoom in"},
+    {"-", "zoom out"},
+    {"Left, Right", "scroll back or on"},
+    {"In the cut editor:", ""},
+    {"Left, Right", "move the cut's offset by 10 ms"},
+    {"Shift+Left, Shift+Right", "move it by 100 ms"},
+    {"P", "play around the cut"},
+    {"+, =", "zoom in on the cut"},
+    {"-", "zoom out"},
+    {"Home", "zoom out all the way"},
+    {"In the titles list:", ""},
+    {"Ctrl+V", "paste a track list from the current row on"},
+    {"Enter", "OK, once the cell being typed in is done"},
+    {"Esc", "Cancel"},
+    {"In Find Tracks' list of cuts:", ""},
+    {"Enter", "select the cut's second"},
     {"Anywhere:", ""},
     {"Tab, Shift+Tab", "move between the controls"},
     {"Enter, Space", "press the focused button"},
@@ -119,6 +140,7 @@ TForm1::TForm1(MciChannel& channel)
     trackFiles_ = std::make_unique<TrackFilesDialog>(
         [this](const GenerationOptions& o) { return plannedTrackNames(session_, o); });
     session_.trackFiles.flacEncoder = [] { return makeSndfileFlacEncoder(); };
+    setTrackFileOptions(session_, rememberedTrackFileOptions());
     bindHandlers();
 
     FormCreate(session_);
@@ -159,6 +181,13 @@ void TForm1::buildMenus()
     ExportCueEntry = entry(File1, "ExportCueEntry", "&Export Cue Sheet...", QKeySequence(Qt::CTRL | Qt::Key_E));
     File1->addSeparator();
     Exit1 = entry(File1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    UndoEntry = entry(Edit1, "UndoEntry", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoEntry = entry(Edit1, "RedoEntry", "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    RedoEntry->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    UndoEntry->setEnabled(false);
+    RedoEntry->setEnabled(false);
     Tracks1 = menuBar()->addMenu(QStringLiteral("&Tracks"));
     Tracks1->setObjectName(QStringLiteral("Tracks1"));
     FindTracksEntry = entry(Tracks1, "FindTracksEntry", "&Find Tracks...", QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -357,9 +386,17 @@ void TForm1::bindMenus()
     entry(TrackFilesEntry, &TForm1::TrackFilesEntryClick);
     entry(AboutQuillstone1, &TForm1::AboutQuillstone1Click);
     entry(ShortcutsEntry, &TForm1::showShortcuts);
+    entry(UndoEntry, &TForm1::UndoClick);
+    entry(RedoEntry, &TForm1::RedoClick);
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { guarded([this] { refreshEditEntries(); }); });
     Session& s = session_;
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
-    connect(trackFiles_.get(), &QDialog::accepted, this, [this] { setTrackFileOptions(session_, trackFiles_->options()); });
+    connect(trackFiles_.get(), &QDialog::accepted, this, [this] {
+        guarded([this] {
+            setTrackFileOptions(session_, trackFiles_->options());
+            rememberTrackFileOptions(session_.trackFiles);
+        });
+    });
 }
 
 void TForm1::bindMirrors()
@@ -389,6 +426,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
         const auto [first, end] = mirroredBy_.equal_range(watched);
         for (auto it = first; it != end; ++it)
             it->second->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        // Undo and Redo go off with "Break" (a load, a generation) too.
+        if (watched == Button10)
+            refreshEditEntries();
         return false;
     }
     if (e->type() != QEvent::KeyPress)
@@ -412,9 +452,11 @@ bool TForm1::secondsGridKey(QKeyEvent* key)
     if (key->modifiers() != Qt::NoModifier && !shift)
         return false;
     // Each key presses its control, so it does nothing while that is disabled.
+    // From the selected second's own offset: the slider may still stand
+    // where another second (or another recording) left it.
     const auto nudge = [this](int ms) {
         if (TrackBar2->isEnabled())
-            TrackBar2->setValue(TrackBar2->value() + ms);
+            guarded([this, ms] { nudgeOffset(session_, ms); });
     };
     switch (key->key()) {
     case Qt::Key_B:
@@ -478,6 +520,8 @@ void TForm1::guarded(const std::function<void()>& handler)
         showMessage("Unknown exception", "Quillstone", MessageIcon::Warning);
     }
     --handlerDepth_;
+    if (handlerDepth_ == 0)
+        refreshEditEntries();
     // A close asked for while a load or a generation ran waited for its end.
     if (handlerDepth_ == 0 && closeRequested_ && !session_.loading && !session_.generating && isVisible())
         close();
@@ -534,6 +578,19 @@ void TForm1::Open1Click()
 }
 
 void TForm1::Exit1Click() { close(); }
+
+void TForm1::UndoClick() { undoEdit(session_); }
+void TForm1::RedoClick() { redoEdit(session_); }
+
+void TForm1::refreshEditEntries()
+{
+    // Only where "Break" works: a recording listed, nothing loading or written.
+    const bool editable = Button10->isEnabled();
+    UndoEntry->setText(QString::fromStdString(undoText(session_)));
+    RedoEntry->setText(QString::fromStdString(redoText(session_)));
+    UndoEntry->setEnabled(editable && canUndo(session_));
+    RedoEntry->setEnabled(editable && canRedo(session_));
+}
 
 void TForm1::AboutQuillstone1Click()
 {

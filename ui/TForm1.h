@@ -93,6 +93,10 @@ public:
     void ImportBreaksClick();  // File > "Import Break Points..."
     void TitlesEntryClick();   // Tracks > "Titles..."
     void TrackFilesEntryClick(); // Tracks > "Track Files..."
+    void UndoClick();            // Edit > "Undo"
+    void RedoClick();            // Edit > "Redo"
+    // Edit's entries name the step they take and are on when there is one.
+    void refreshEditEntries();
     // Closes as the close box does but asks nothing about break points not
     // saved: a stop signal cannot wait for an answer.
     void closeUnasked();
@@ -153,7 +157,10 @@ public:
     QAction* ExportCueEntry;
     QAction* ImportBreaksEntry;
     QAction* TitlesEntry;
+    QAction* UndoEntry;
+    QAction* RedoEntry;
     QMenu* File1;
+    QMenu* Edit1;
     QMenu* Tracks1;
     QMenu* Help1;
     QMenu* PopupMenu1;

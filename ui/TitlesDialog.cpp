@@ -1,6 +1,7 @@
 #include "ui/TitlesDialog.h"
 
 #include "core/document/CutPlan.h"
+#include "session/TrackTexts.h"
 #include "ui/Fonts.h"
 #include "ui/TForm1.h"
 #include "ui/TForm5.h"
@@ -233,9 +234,7 @@ void TitlesDialog::commitEditing()
 void TitlesDialog::accept()
 {
     commitEditing();
-    Session& session = window_.session();
-    session.texts = texts();
-    session.announce(Change::Texts);
+    setTexts(window_.session(), texts());
     QDialog::accept();
 }
 

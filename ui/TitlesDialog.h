@@ -4,8 +4,8 @@
 // window's AlbumTexts on "OK".
 //
 // One row a track of the recording as its break points cut it now: its
-// number and start, then the title and performer to edit. The texts follow
-// the tracks by position (core/text/AlbumTexts.h); texts kept for tracks past the
+// number and start, then the title and performer to edit. The texts stay
+// with their cuts (session/TrackTexts.h); texts kept for tracks past the
 // last one shown stay as they are.
 //
 // "Paste Track List" takes the clipboard's text, one track a line ("1. Title

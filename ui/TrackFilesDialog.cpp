@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,7 +21,41 @@ namespace {
 constexpr const char* kFixedNames = "Track000, Track010, ... (fixed)";
 constexpr const char* kPatterns[] = {"%n - %t", "%n - %p - %t", "%n. %t", "%a - %n - %t"};
 constexpr int kPreviewNames = 4;
+
+constexpr const char* kFormatKey = "trackFiles/format";
+constexpr const char* kLevelKey = "trackFiles/flacLevel";
+constexpr const char* kPatternKey = "trackFiles/namePattern";
+constexpr const char* kPortableKey = "trackFiles/portableNames";
+
+QSettings settings() { return QSettings(QStringLiteral("Quillstone"), QStringLiteral("Quillstone")); }
+QString key(const char* name) { return QString::fromLatin1(name); }
 } // namespace
+
+GenerationOptions rememberedTrackFileOptions()
+{
+    const QSettings stored = settings();
+    GenerationOptions o;
+    if (stored.value(key(kFormatKey)).toString() == QLatin1String("flac"))
+        o.format = OutputFormat::Flac;
+    bool number = false;
+    const int level = stored.value(key(kLevelKey)).toInt(&number);
+    if (number && level >= 0 && level <= 8)
+        o.flacLevel = level;
+    const std::string pattern = stored.value(key(kPatternKey)).toString().toStdString();
+    if (!pattern.empty() && namePatternFault(pattern).empty())
+        o.namePattern = pattern;
+    o.portableNames = stored.value(key(kPortableKey), false).toBool();
+    return o;
+}
+
+void rememberTrackFileOptions(const GenerationOptions& options)
+{
+    QSettings stored = settings();
+    stored.setValue(key(kFormatKey), options.format == OutputFormat::Flac ? QStringLiteral("flac") : QStringLiteral("wav"));
+    stored.setValue(key(kLevelKey), options.flacLevel);
+    stored.setValue(key(kPatternKey), QString::fromStdString(options.namePattern));
+    stored.setValue(key(kPortableKey), options.portableNames);
+}
 
 TrackFilesDialog::TrackFilesDialog(std::function<std::vector<std::string>(const GenerationOptions&)> preview)
     : QDialog(nullptr), preview_(std::move(preview))

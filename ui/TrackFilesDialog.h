@@ -50,4 +50,11 @@ private:
     std::function<std::vector<std::string>(const GenerationOptions&)> preview_;
 };
 
+// The choice last accepted, in this run or an earlier one (the user's
+// QSettings, as the waveform panel keeps its own): format, level, pattern
+// and portable flag over the defaults. What no dialog could have accepted
+// (a level out of range, a pattern with a fault) is left at its default.
+GenerationOptions rememberedTrackFileOptions();
+void rememberTrackFileOptions(const GenerationOptions& options);
+
 } // namespace qs::ui

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <QApplication>
 #include <QClipboard>
@@ -517,16 +518,19 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     const AlbumTexts typed{"", "The Band", "", "", {{"Intro", ""}, {"Theme", ""}}};
     EXPECT_EQ(session().texts, typed);
 
-    // Kept by position across a break edit; the cue sheet carries them.
+    // A removed cut merges its tracks under the first title; Undo brings
+    // back the cut with its title. The cue sheet carries them.
     clickCell(1, 6);
     QTest::mouseClick(window->Button10, Qt::LeftButton); // the break on 5 goes
     window->TitlesEntry->trigger();
     ASSERT_EQ(d.TrackList->rowCount(), 1);
     EXPECT_EQ(titleCell(0), "Intro");
     QTest::mouseClick(d.OkButton, Qt::LeftButton);
-    EXPECT_EQ(session().texts, typed) << "the second title waits past the last track";
-    clickCell(1, 6);
-    QTest::mouseClick(window->Button10, Qt::LeftButton);
+    EXPECT_EQ(session().texts, (AlbumTexts{"", "The Band", "", "", {{"Intro", ""}}}));
+    EXPECT_EQ(window->UndoEntry->text(), "Undo Remove Break") << "an OK that changed nothing is no step";
+    window->UndoEntry->trigger();
+    EXPECT_EQ(session().texts, typed);
+    EXPECT_EQ(cell1(3, 6), "B");
     exportAs(dir / "side A.cue");
     EXPECT_EQ(contents(dir / "side A.cue"), "PERFORMER \"The Band\"\n"
                                             "FILE \"side A.wav\" WAVE\n"
@@ -571,9 +575,26 @@ TEST_F(BreakPointFilesTest, TrackFilesChosenInTheWindowAreNamedTaggedFlac)
     d.Names->setEditText("%n - %t");
     EXPECT_EQ(d.Preview->text().toStdString(), "01 - Intro.flac\n02 - Song: Two.flac");
     d.Portable->setChecked(true);
+    d.FlacLevel->setValue(8);
     EXPECT_EQ(d.Preview->text().toStdString(), "01 - Intro.flac\n02 - Song_ Two.flac");
     QTest::mouseClick(d.OkButton, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(cell2(0, 1), "01 - Intro.flac") << "the track grid shows the names written";
+    EXPECT_EQ(cell2(0, 2), "02 - Song_ Two.flac");
+
+    // The choice is there again in the next run; the output folder is not kept.
+    {
+        FakeMci otherMci;
+        ui::TForm1 next(otherMci);
+        const GenerationOptions& o = next.session().trackFiles;
+        EXPECT_EQ(o.format, OutputFormat::Flac);
+        EXPECT_EQ(o.flacLevel, 8);
+        EXPECT_EQ(o.namePattern, "%n - %t");
+        EXPECT_TRUE(o.portableNames);
+        next.TrackFilesEntry->trigger();
+        EXPECT_EQ(next.trackFiles().Names->currentText(), "%n - %t");
+        next.trackFiles().reject();
+    }
 
     QTest::mouseClick(window->Button3, Qt::LeftButton);
     EXPECT_TRUE(messages.empty()) << messages.front().text;
@@ -585,6 +606,12 @@ TEST_F(BreakPointFilesTest, TrackFilesChosenInTheWindowAreNamedTaggedFlac)
     }
     EXPECT_NE(contents(dir / "02 - Song_ Two.flac").find("TITLE=Song: Two"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "Track000.wav"));
+
+    // A new track has no title yet: its name says so.
+    clickCell(1, 9);
+    QTest::mouseClick(window->Button10, Qt::LeftButton);
+    EXPECT_EQ(cell2(0, 3), "03 - Track 03.flac");
+    EXPECT_EQ(cell2(0, 2), "02 - Song_ Two.flac");
 }
 
 } // namespace

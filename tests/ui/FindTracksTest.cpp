@@ -124,7 +124,7 @@ TEST_F(FindTracksTest, TheTracksMenuOpensTheDialogOverTheWindow)
     QStringList menus;
     for (QAction* a : window->menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Tracks", "&Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Tracks", "&Help"}));
     EXPECT_EQ(window->FindTracksEntry->text(), "&Find Tracks...");
     EXPECT_EQ(window->FindTracksEntry->shortcut().toString(), "Ctrl+F");
     EXPECT_NE(ui::shortcutsText().find("Ctrl+F"), std::string::npos) << "Help lists the key";

@@ -7,12 +7,19 @@
 #include "core/text/MessageTexts.h"
 #include "core/text/TimeTexts.h"
 #include "session/BreakControls.h"
+#include "ui/CutEditor.h"
+#include "ui/WaveformOverview.h"
+#include "ui/WaveformPanel.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSlider>
+
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace qs::test {
 namespace {
@@ -308,6 +315,133 @@ TEST_F(WindowTest, MenusCarryMnemonicsAndShortcutsAndListThemInHelp)
     EXPECT_TRUE(window->ReloadEntry->isEnabled());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window->Label15->toolTip().toStdString(), dir.folder());
+}
+
+// The offset keys move the selected second's own offset, whatever the
+// slider shows: after another recording is opened it may still stand where
+// a second of the last one left it.
+TEST_F(WindowTest, TheOffsetKeysStartFromTheSelectedSecondsOwnOffset)
+{
+    openWithBreakAt5(); // second 5 selected
+    window->TrackBar2->setValue(-280);
+    ASSERT_EQ(cell1(2, 6), "-280");
+    open(writeRecording("side B.wav"));
+    ASSERT_EQ(doc().sourcePath, (dir / "side B.wav").string());
+    const int second = window->currentRow(GridId::StringGrid1) - 1;
+    ASSERT_EQ(offsetOf(doc(), second), 0);
+    EXPECT_EQ(window->TrackBar2->value(), 0) << "the slider shows the selected second's offset";
+    QTest::keyClick(window->StringGrid1, Qt::Key_Right);
+    EXPECT_EQ(offsetOf(doc(), second), 10);
+    window->setSliderPosition(SliderId::TrackBar2, 300); // moved by the program, not the user
+    QTest::keyClick(window->StringGrid1, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(offsetOf(doc(), second), 110);
+    EXPECT_EQ(window->TrackBar2->value(), 110);
+}
+
+// Edit > Undo and Redo: their keys, the step they name, off with nothing to
+// take back and while "Break" is (a load, a generation).
+TEST_F(WindowTest, EditUndoesAndRedoesByItsKeysNamingTheStep)
+{
+    EXPECT_EQ(window->Edit1->title(), "&Edit");
+    EXPECT_EQ(window->UndoEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(window->RedoEntry->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    const auto entries = [this] {
+        const auto entry = [](QAction* a) { return a->text().toStdString() + (a->isEnabled() ? "" : " (off)"); };
+        return entry(window->UndoEntry) + " / " + entry(window->RedoEntry);
+    };
+    EXPECT_EQ(entries(), "Undo (off) / Redo (off)");
+    openWithBreakAt5();
+    EXPECT_EQ(entries(), "Undo Set Break / Redo (off)");
+
+    window->activateWindow();
+    window->StringGrid1->setFocus();
+    const struct {
+        QKeySequence keys;
+        const char* breakCell;
+        const char* entries;
+    } steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "", "Undo (off) / Redo Set Break"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), "B", "Undo Set Break / Redo (off)"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "", "Undo (off) / Redo Set Break"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "B", "Undo Set Break / Redo (off)"},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.keys.toString().toStdString());
+        QTest::keySequence(window.get(), st.keys);
+        EXPECT_EQ(cell1(3, 6), st.breakCell);
+        EXPECT_EQ(entries(), st.entries);
+    }
+
+    window->setEnabled(ControlId::Button10, false);
+    EXPECT_EQ(entries(), "Undo Set Break (off) / Redo (off)");
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(cell1(3, 6), "B") << "nothing undone while off";
+    window->setEnabled(ControlId::Button10, true);
+    EXPECT_EQ(entries(), "Undo Set Break / Redo (off)");
+}
+
+// Help lists every key the seconds list, the waveform overview and the cut
+// editor take: each key a widget handles is found in its group.
+TEST_F(WindowTest, HelpListsEveryKeyTheListsAndTheWaveformTake)
+{
+    openWithBreakAt5();
+    ui::WaveformPanel* panel = ui::installWaveformPanel(*window);
+    panel->waveformEntry()->trigger();
+    ASSERT_TRUE(panel->isShown());
+    // Help's groups, by their heading: the keys of each row.
+    std::map<std::string, std::set<std::string>> listed;
+    std::string group = "Anywhere:";
+    std::istringstream lines(ui::shortcutsText());
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            group = line;
+            continue;
+        }
+        std::istringstream keys(line.substr(0, tab));
+        for (std::string k; std::getline(keys, k, ',');)
+            listed[group].insert(k.substr(k.find_first_not_of(' ')));
+    }
+    EXPECT_TRUE(listed["Anywhere:"].contains("Ctrl+Z"));
+    EXPECT_TRUE(listed["Anywhere:"].contains("Ctrl+Y"));
+    EXPECT_TRUE(listed["In the titles list:"].contains("Ctrl+V"));
+
+    std::vector<int> keys = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+                             Qt::Key_Home, Qt::Key_End, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Backspace};
+    for (int k = Qt::Key_Space; k <= Qt::Key_AsciiTilde; ++k)
+        keys.push_back(k);
+    // The names Help gives where Qt's are shorter.
+    const std::map<std::string, std::string> spelled = {{"PgUp", "Page Up"}, {"PgDown", "Page Down"}};
+    const struct {
+        QWidget* widget;
+        const char* group;
+    } widgets[] = {
+        {window->StringGrid1, "In the seconds list:"},
+        {panel->overview(), "In the waveform overview:"},
+        {panel->editor(), "In the cut editor:"},
+    };
+    for (const auto& w : widgets) {
+        ASSERT_NE(w.widget, nullptr) << w.group;
+        for (const Qt::KeyboardModifier shift : {Qt::NoModifier, Qt::ShiftModifier})
+            for (const int k : keys) {
+                QKeyEvent press(QEvent::KeyPress, k, shift, k < 0x100 ? QString(QChar(k)) : QString());
+                const bool handled = QApplication::sendEvent(w.widget, &press) && press.isAccepted();
+                QKeyEvent release(QEvent::KeyRelease, k, shift);
+                QApplication::sendEvent(w.widget, &release);
+                if (!handled)
+                    continue;
+                std::string name = QKeySequence(k).toString().toStdString();
+                if (const auto s = spelled.find(name); s != spelled.end())
+                    name = s->second;
+                // Listed plain or with Shift: a key's Shift form is one more row of it.
+                const std::set<std::string>& group = listed[w.group];
+                EXPECT_TRUE(group.contains(name) || group.contains("Shift+" + name))
+                    << w.group << " takes " << (shift ? "Shift+" : "") << name << ", which Help does not list";
+            }
+    }
+    // None of the keys opened a box.
+    EXPECT_TRUE(window->openBoxes().empty());
 }
 
 // A file name is bytes: one that is no valid UTF-8 (a Latin-1 "é" here)

@@ -85,7 +85,7 @@ TEST_F(WaveformTest, HiddenAtFirstTheWindowIsAsWithoutThePanelAndViewSitsBeforeH
     QStringList menus;
     for (QAction* a : window->menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Tracks", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Tracks", "&View", "&Help"}));
     EXPECT_EQ(panel->waveformEntry()->text(), "&Waveform");
     EXPECT_TRUE(panel->waveformEntry()->isCheckable());
     EXPECT_FALSE(panel->waveformEntry()->isChecked());
