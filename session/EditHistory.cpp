@@ -6,7 +6,7 @@ namespace qs {
 
 void EditHistory::begin(std::string label, EditState before, int offsetSecond)
 {
-    if (offsetSecond >= 0 && offsetSecond == joinSecond_ && !undo_.empty())
+    if (joins(offsetSecond))
         return;
     joinSecond_ = -1;
     pending_ = Pending{{std::move(label), std::move(before)}, offsetSecond};

@@ -39,6 +39,8 @@ public:
     // offset, with nothing between them, joins that step instead: one drag
     // of the slider or one run of a held key is undone at once.
     void begin(std::string label, EditState before, int offsetSecond = -1);
+    // An offset move of offsetSecond now would join the last step.
+    bool joins(int offsetSecond) const { return offsetSecond >= 0 && offsetSecond == joinSecond_ && !undo_.empty(); }
     bool pending() const { return pending_.has_value(); }
     // The edit begun has ended in now: it becomes a step when it changed
     // anything, and the redo list goes.

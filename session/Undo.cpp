@@ -74,7 +74,9 @@ void recordEdit(Session& s, std::string label)
 void recordOffsetMove(Session& s, int second)
 {
     settle(s);
-    s.history.begin(edit::kMoveOffset, editState(s), second);
+    // A drag moves the slider many times a second: the state is taken once a run.
+    if (!s.history.joins(second))
+        s.history.begin(edit::kMoveOffset, editState(s), second);
 }
 
 void startHistory(Session& s) { s.history.clear(); }
