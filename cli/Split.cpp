@@ -12,7 +12,6 @@
 #include "export/Generation.h"
 
 #include <csignal>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -181,12 +180,9 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
         // with a half-written track behind it.
         std::signal(SIGXFSZ, SIG_IGN);
         // A folder named on the command line is made if it is missing, as
-        // mkdir -p would; whatever still stands in the way is reported by the
-        // first track's own error.
-        if (args.outDir) {
-            std::error_code ignored;
-            std::filesystem::create_directories(folder, ignored);
-        }
+        // mkdir -p would; whatever stands in the way is reported by the first
+        // track's own error.
+        options.makeFolder = args.outDir.has_value();
         ProgressLine progress(err);
         std::string track;
         int percent = 0;
