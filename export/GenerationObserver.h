@@ -32,9 +32,9 @@ std::vector<ProgressStep> progressSteps(int64_t byteCount);
 
 // For each track in track order: trackStarted, then copyStarted once its file
 // is open, then percent for each of its progress steps as the bytes are
-// written, with pump in between (about every 20 ms, and at least once for a
-// track with any bytes) and stopRequested after each pump. Unset ones do
-// nothing.
+// written, each followed by pump, and pump about every 20 ms while none is
+// reached (at least once for a track with any bytes); stopRequested after
+// each pump. Unset ones do nothing.
 struct GenerationObserver {
     std::function<void(int track, const TrackCut& cut)> trackStarted;
     std::function<void()> copyStarted;
@@ -43,10 +43,12 @@ struct GenerationObserver {
     // question of its user meanwhile: the tracks go on being written.
     std::function<void()> pump;
     // Asked before each track and after each pump: true stops the generation
-    // at once. The tracks written whole by then keep their names, every
-    // unfinished one is removed, and the result says stopped. After a stop
-    // (or a failure) the calling thread may go on pumping, without asking
-    // again, until the writing threads have wound down.
+    // at once. The tracks that got their names by then (every one before the
+    // track shown) keep them; the track shown and any later one are removed,
+    // even one a writing thread had just finished, and the result says
+    // stopped. After a stop (or a failure) the calling thread may go on
+    // pumping, without asking again, until the writing threads have wound
+    // down.
     std::function<bool()> stopRequested;
     // Asked once, before anything is written, with the track names that
     // already exist in the folder: true replaces them. Unset: they stay, and

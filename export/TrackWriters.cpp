@@ -74,7 +74,9 @@ void TrackWriters::runJob(size_t k, TrackCopier& copier)
     // The room on disk is reserved in track order: wait for the track before.
     {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [&] { return reserveTurn_ >= k || givenUp(k); });
+        changed_.wait(lock, [&] {
+            return (reserveTurn_ >= k && k < shown_ + static_cast<size_t>(threads_)) || givenUp(k);
+        });
         if (!givenUp(k))
             slots_[k].state = State::Running;
     }
@@ -117,13 +119,15 @@ TrackWriters::Shown TrackWriters::show(size_t k)
     const int64_t bytes = tracks_[k].cut.byteCount;
     const std::vector<ProgressStep> steps = progressSteps(bytes);
     size_t next = 0;
-    const auto reached = [&](int64_t written) {
-        for (; next < steps.size() && steps[next].atByte <= written; ++next)
-            if (observer_.percent)
-                observer_.percent(steps[next].percent);
-    };
     bool started = false;
     bool pumped = false; // since copyStarted
+    // A pump, then the stop question: false to stop.
+    const auto pump = [&] {
+        if (observer_.pump)
+            observer_.pump();
+        pumped = pumped || started;
+        return !stopRequested();
+    };
     for (;;) {
         State state;
         {
@@ -144,14 +148,17 @@ TrackWriters::Shown TrackWriters::show(size_t k)
             if (observer_.copyStarted)
                 observer_.copyStarted();
         }
-        if (started)
-            reached(finished ? bytes : s.progress.written.load());
+        // Each percentage reached, with a pump after it.
+        for (const int64_t written = finished ? bytes : s.progress.written.load();
+             started && next < steps.size() && steps[next].atByte <= written; ++next) {
+            if (observer_.percent)
+                observer_.percent(steps[next].percent);
+            if (!pump())
+                return Shown::Stopped;
+        }
         if (finished && (pumped || bytes == 0))
             return Shown::Finished;
-        if (observer_.pump)
-            observer_.pump();
-        pumped = pumped || started;
-        if (stopRequested())
+        if (!pump())
             return Shown::Stopped;
     }
 }
@@ -231,16 +238,15 @@ GenerationResult TrackWriters::run()
             failedAt = k;
             break;
         }
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            shown_ = k + 1;
+        }
+        changed_.notify_all();
     }
     giveUpFrom(result.stopped ? 0 : std::min(failedAt + 1, count));
     windDown();
-    // Tracks finished whole after the one the walk ended on keep their names.
-    for (size_t k = 0; k < count; ++k) {
-        std::string ignored;
-        if (k != failedAt && slots_[k].state == State::Finished && !slots_[k].placed && place(k, ignored) == 0)
-            ++result.tracksWritten;
-    }
-    return result;
+    return result; // the destructor removes what the walk did not name
 }
 
 } // namespace qs

@@ -4,19 +4,22 @@
 //
 // Each writing thread takes the next track when it is free and runs its
 // TrackJob from creation to close; the disk's room is reserved in track
-// order, so on a disk that fills up the same tracks always fit. The calling
-// thread walks the tracks in order: trackStarted, copyStarted once the
-// track's file is open, each percentage of its progress steps as its bytes
-// are written, a pump about every 20 ms and the stop question after it, and
-// once the track is finished, its rename. It never waits on a disk or an
-// encoder for longer than its 20 ms between pumps.
+// order, so on a disk that fills up the same tracks always fit. A thread
+// starts a track only while it is one of the first `threads` tracks not yet
+// named: at most that many hidden files exist at a time, and the track shown
+// is always one of them. The calling thread walks the tracks in order:
+// trackStarted, copyStarted once the track's file is open, each percentage
+// of its progress steps as its bytes are written, each followed by a pump and
+// the stop question, a pump about every 20 ms while nothing moves, and once
+// the track is finished, its rename. It never waits on a disk or an encoder
+// for longer than its 20 ms between pumps.
 //
-// What stays: every track finished whole, and nothing else. A failure of
-// track k lets the tracks before it finish (they get their names as the walk
-// reaches them) and gives up those after it; the message is track k's, and
-// a later track that was already finished keeps its name too. A stop gives
-// up every unfinished track at once. Given-up tracks remove their hidden
-// files on their own thread; the calling thread pumps until they have.
+// What stays is what the walk named: every track before the one it ended on.
+// A failure of track k lets the tracks before it finish (they get their
+// names as the walk reaches them) and gives up those after it, finished or
+// not; the message is track k's. A stop gives up the track shown and every
+// later one at once. Given-up tracks remove their hidden files on their own
+// thread; the calling thread pumps until they have.
 
 #include "export/Generation.h"
 #include "export/TrackJob.h"
@@ -80,6 +83,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     size_t reserveTurn_ = 0; // under lock_: the track whose room is reserved next
+    size_t shown_ = 0;       // under lock_: the track the walk shows (all before it are named)
     std::vector<std::thread> workers_;
 };
 

@@ -234,8 +234,8 @@ TEST(FileCallFaults, AFailingFsyncOrCloseLeavesNeitherNameNorHiddenFile)
 
 // A file put at a track's name after the look before the first track is
 // refused as one found there would have been, and kept as it is; the hidden
-// file goes and the tracks before stay. A name the user agreed to replace is
-// replaced.
+// file goes, the tracks before stay and the later ones are given up. A name
+// the user agreed to replace is replaced.
 TEST(NameTurningUp, IsNeverReplaced)
 {
     for (const bool agreed : {false, true}) {
@@ -259,11 +259,7 @@ TEST(NameTurningUp, IsNeverReplaced)
         EXPECT_EQ(r.message, "1 track file already exists in " + t.out.string() + ": Track010.wav.");
         EXPECT_EQ(readFile(t.out / "Track010.wav"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
         expectTrackOf(t, t.wav.audio(), 0, false);
-        for (const std::string& name : namesIn(t.out)) {
-            EXPECT_FALSE(name.starts_with(kPartialPrefix)) << name;
-            if (name == "Track020.wav") // finished whole before the refusal: kept
-                expectTrackOf(t, t.wav.audio(), 2, false);
-        }
+        EXPECT_EQ(namesIn(t.out), (std::vector<std::string>{"Track000.wav", "Track010.wav"}));
     }
 }
 
