@@ -316,7 +316,8 @@ private:
                          static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)};
             for (size_t i = 0; i < targets_.size(); ++i) {
                 putBe(seekTable, kPlaceholder, 8);
-                putBe(seekTable, 0, 10);
+                putBe(seekTable, 0, 8);
+                putBe(seekTable, 0, 2);
             }
         }
         std::vector<uint8_t> file(head_.begin(), head_.begin() + commentsAt);

@@ -360,10 +360,10 @@ TEST(FlacTracks, AStopOrAFailureLeavesNoPartialFile)
         options.texts.tracks = {{"One", ""}, {"Two", ""}};
         GenerationObserver observer;
         int track = -1;
+        bool asked = false;
         HeldTracks held(1);
         observer.trackStarted = [&](int k, const TrackCut&) { track = k; };
         if (stop) {
-            bool asked = false;
             observer.stopRequested = [&] {
                 if (asked)
                     held.release();
