@@ -5,7 +5,9 @@
 // in a track file, each range copied the cheaper way for its two offsets
 // (spliced, or through a buffer placed so that neither copy is a slow one,
 // as export/TrackCopier.h explains); with "aligned" at the source's own
-// offset, spliced. Every file is synced before it is closed, as tracks are.
+// offset, spliced. Every file is synced before it is closed, as tracks are,
+// its writing to the disk started every 8 MiB as the copy goes (as the
+// split's is).
 // THREADS threads take the ranges in turn (default 2, as the split's).
 //
 //   kernel_copy SOURCE OUT_FOLDER 58|aligned SECONDS_PER_TRACK [THREADS]
@@ -29,8 +31,20 @@ constexpr long long kBlock = 1 << 20;
 long long inPage(long long v) { return ((v % 4096) + 4096) % 4096; }
 bool slow(long long from, long long to) { return inPage(to - from) >= 1 && inPage(to - from) <= 31; }
 
+constexpr long long kWriteBehind = 8 << 20;
+
+// Starts writing [writingFrom, to) to the disk once it is kWriteBehind long.
+void writeBehind(int out, long long& writingFrom, long long to)
+{
+    if (to - writingFrom >= kWriteBehind) {
+        ::sync_file_range(out, writingFrom, to - writingFrom, SYNC_FILE_RANGE_WRITE);
+        writingFrom = to;
+    }
+}
+
 bool copyRange(int in, long long from, int out, long long to, long long n, int pipeFds[2], char* buffer)
 {
+    long long writingFrom = 0;
     if (!slow(from, to)) {
         while (n > 0) {
             loff_t a = from;
@@ -47,6 +61,7 @@ bool copyRange(int in, long long from, int out, long long to, long long n, int p
             from += got;
             to += got;
             n -= got;
+            writeBehind(out, writingFrom, to);
         }
         return true;
     }
@@ -58,6 +73,7 @@ bool copyRange(int in, long long from, int out, long long to, long long n, int p
         from += got;
         to += got;
         n -= got;
+        writeBehind(out, writingFrom, to);
     }
     return true;
 }

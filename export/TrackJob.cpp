@@ -16,6 +16,11 @@ namespace {
 // track is written without one.
 bool reservationRefused(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
 
+// The disk is asked to start writing each stretch of this many copied bytes
+// at once, so that it works while the copy goes on and the fsync at the end
+// waits for the last stretch only, not for the whole track.
+constexpr int64_t kWriteBehindBytes = int64_t{8} << 20;
+
 } // namespace
 
 TrackJob::TrackJob(int k, const PlannedTrack& track, const JobContext& context)
@@ -109,6 +114,7 @@ bool TrackJob::writeWav(TrackCopier& copier, JobProgress& progress, const std::f
     int error = 0;
     if (!writeAllAt(fd_, header.data(), header.size(), error))
         return fail(fileFailure("write", track_.path, error));
+    int64_t writingFrom = 0; // in the file: what is before it is on its way to the disk
     for (int64_t copied = 0; copied < cut.byteCount;) {
         if (!beforeBlock(copied, progress, goOn))
             return ended({CopyEnd::Stopped, 0});
@@ -118,6 +124,11 @@ bool TrackJob::writeWav(TrackCopier& copier, JobProgress& progress, const std::f
         if (moved == 0)
             return ended(result);
         copied += moved;
+        // Only a start: a write that fails there fails the fsync, which says so.
+        if (audioAt + copied - writingFrom >= kWriteBehindBytes) {
+            ::sync_file_range(fd_, writingFrom, audioAt + copied - writingFrom, SYNC_FILE_RANGE_WRITE);
+            writingFrom = audioAt + copied;
+        }
     }
     if (!writeAllAt(fd_, track_.trailer.data(), track_.trailer.size(), error, audioAt + cut.byteCount))
         return fail(fileFailure("write", track_.path, error));
