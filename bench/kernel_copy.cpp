@@ -5,9 +5,10 @@
 // in a track file, each range copied the cheaper way for its two offsets
 // (spliced, or through a buffer placed so that neither copy is a slow one,
 // as export/TrackCopier.h explains); with "aligned" at the source's own
-// offset, spliced. Every file is synced before it is closed, as tracks are,
-// its writing to the disk started every 8 MiB as the copy goes (as the
-// split's is).
+// offset, spliced. Every file's room is reserved first (fallocate, which
+// also spares the disk's block allocation later), its writing to the disk
+// started every 8 MiB as the copy goes and it is synced before it is closed,
+// as the split does with its tracks.
 // THREADS threads take the ranges in turn (default 2, as the split's).
 //
 //   kernel_copy SOURCE OUT_FOLDER 58|aligned SECONDS_PER_TRACK [THREADS]
@@ -119,8 +120,11 @@ int main(int argc, char** argv)
             const long long from = 44 + start;
             const long long to = aligned ? from : 58;
             const char header[58] = {};
+            const long long count = std::min(perTrack, audio - start);
+            if (out >= 0)
+                ::fallocate(out, 0, 0, to + count);
             if (out < 0 || (!aligned && ::pwrite(out, header, 58, 0) != 58) ||
-                !copyRange(in, from, out, to, std::min(perTrack, audio - start), pipeFds, buffer) ||
+                !copyRange(in, from, out, to, count, pipeFds, buffer) ||
                 ::fsync(out) != 0 || ::close(out) != 0) {
                 std::perror(path.c_str());
                 failed = true;
