@@ -3,9 +3,13 @@
 #include "cli/Cli.h"
 #include "cli/CliLoad.h"
 #include "core/analysis/Analysis.h"
+#include "core/analysis/FinderTexts.h"
+#include "core/interchange/WholeTextFile.h"
+#include "core/text/AlbumTexts.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -25,6 +29,53 @@ std::optional<double> parseNumber(const std::string& text)
     return value;
 }
 
+// "3:45,4:12,250": lengths as m:ss, h:mm:ss or seconds, comma-separated.
+std::optional<std::vector<double>> parseDurations(const std::string& text)
+{
+    std::vector<double> out;
+    size_t begin = 0;
+    for (;;) {
+        const size_t comma = text.find(',', begin);
+        const std::string item = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        std::optional<double> seconds = durationSeconds(item);
+        if (!seconds)
+            seconds = parseNumber(item);
+        if (!seconds || *seconds <= 0)
+            return std::nullopt;
+        out.push_back(*seconds);
+        if (comma == std::string::npos)
+            break;
+        begin = comma + 1;
+    }
+    return out;
+}
+
+// The durations of a track list file, one a line; nothing (and the reason
+// on err) when it cannot be read or a line has none.
+std::optional<std::vector<double>> readDurations(const std::string& path, std::ostream& err)
+{
+    const TextFile file = readBreakPointFile(path);
+    if (!file.ok()) {
+        err << "quillstone-cli: " << path << ' ' << file.error << '\n';
+        return std::nullopt;
+    }
+    std::vector<double> out;
+    int line = 0;
+    for (const std::optional<double>& d : durationsFromTrackList(file.text)) {
+        ++line;
+        if (!d || *d <= 0) {
+            err << "quillstone-cli: " << path << ": track " << line << " has no length (m:ss at the end of its line)\n";
+            return std::nullopt;
+        }
+        out.push_back(*d);
+    }
+    if (out.size() < 2) {
+        err << "quillstone-cli: " << path << ": the durations need two tracks or more\n";
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 FinderSettings FindOptions::settings() const
@@ -38,13 +89,15 @@ FinderSettings FindOptions::settings() const
         s.minTrackSeconds = *minTrack;
     if (threshold)
         s.thresholdDb = *threshold;
+    if (durations)
+        s.durations = *durations;
     return s;
 }
 
 bool isFindOption(const std::string& option)
 {
     return option == "--tracks" || option == "--preset" || option == "--min-gap" || option == "--min-track" ||
-           option == "--threshold";
+           option == "--threshold" || option == "--durations" || option == "--import-durations";
 }
 
 std::optional<std::string> takeFindOption(const std::vector<std::string>& in, size_t& i, FindOptions& options)
@@ -58,6 +111,21 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
         if (!n)
             return "--tracks takes a whole number from 1 to " + std::to_string(kMaxBreaks + 1);
         options.tracks = *n;
+        if (options.durations && options.durations->size() != static_cast<size_t>(*n))
+            return "--tracks " + value + " and " + std::to_string(options.durations->size()) + " durations disagree";
+    } else if (option == "--durations") {
+        if (options.durationsFile)
+            return "--durations and --import-durations: give one";
+        options.durations = parseDurations(value);
+        if (!options.durations || options.durations->size() < 2)
+            return "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)";
+        if (options.tracks && static_cast<size_t>(*options.tracks) != options.durations->size())
+            return "--tracks " + std::to_string(*options.tracks) + " and " + std::to_string(options.durations->size()) +
+                   " durations disagree";
+    } else if (option == "--import-durations") {
+        if (options.durations)
+            return "--durations and --import-durations: give one";
+        options.durationsFile = value;
     } else if (option == "--preset") {
         options.preset = presetNamed(value);
         if (!options.preset)
@@ -80,15 +148,46 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
 
 std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err)
 {
-    Analysis analysis;
-    const AnalysisResult pass = analyseRecording(doc.sourcePath, doc.waveInfo, doc.dataStart, analysis);
+    // The durations' file first: a fault in it is told before the long pass.
+    FinderSettings settings = options.settings();
+    if (options.durationsFile) {
+        const auto durations = readDurations(*options.durationsFile, err);
+        if (!durations)
+            return std::nullopt;
+        if (options.tracks && static_cast<size_t>(*options.tracks) != durations->size()) {
+            err << "quillstone-cli: " << *options.durationsFile << " lists " << durations->size()
+                << " tracks, not " << *options.tracks << '\n';
+            return std::nullopt;
+        }
+        settings.durations = *durations;
+    }
+    // Levels only, each straight into the finder's running median: no peaks
+    // are kept, and of the levels only what the finder reads (SmoothedLevels).
+    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const Analysis shape = emptyAnalysis(source);
+    SmoothedLevels levels(shape.rate, shape.blockFrames, shape.frames);
+    AnalysisObserver observer;
+    observer.piece = [&levels](AnalysisPiece& piece) {
+        for (const float level : piece.levels)
+            levels.add(level);
+    };
+    AnalysisOptions levelsOnly;
+    levelsOnly.peaks = false;
+    const AnalysisResult pass = runAnalysisPass(source, observer, levelsOnly);
     if (pass.outcome != AnalysisOutcome::Done) {
         err << pass.message << '\n';
         return std::nullopt;
     }
-    const FinderResult found = findTracks(analysis, options.settings());
+    levels.finish();
+    const FinderResult found = findTracks(levels, settings);
     if (!found.shortfall.empty())
         err << "quillstone-cli: " << found.shortfall << '\n';
+    // The sleeve against what was found, on err so that the cut lines stay
+    // what other tools read.
+    for (size_t k = 0; k < found.lengths.size(); ++k) {
+        const TrackLength& t = found.lengths[k];
+        err << "track " << (k + 1) << ": " << lengthComparison(t) << '\n';
+    }
     return listedCuts(doc, found.cuts);
 }
 

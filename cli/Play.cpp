@@ -7,6 +7,7 @@
 #include "core/text/TimeTexts.h"
 #include "playback/Audition.h"
 #include "playback/MciCommands.h"
+#include "session/PlaybackController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +105,7 @@ int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     Audition audition(*channel);
     Failures failures;
     const int endMs = args.toBreak ? playToBreakEndMs(*doc, args.from) : 0;
-    failures.check(audition.open(doc->sourcePath), mci::kErrorToOpen);
+    failures.check(audition.open(doc->sourcePath, audioBytesToPlay(*doc)), mci::kErrorToOpen);
     failures.check(audition.setTimeFormat(), mci::kErrorToSetTime);
     failures.check(audition.play(cutPointMs(*doc, args.from), endMs), mci::kErrorToPlay);
 

@@ -37,16 +37,28 @@ std::optional<int64_t> parseNumber(const std::string& text)
     return value;
 }
 
-// open PATH [type waveaudio] alias NAME: the two keyword pairs in either order.
+// open PATH [type waveaudio] alias NAME [audio FIRST COUNT]: the keyword pairs
+// in any order; "audio" takes two numbers, the bytes of the file that hold its
+// audio, for a file whose header cannot say where they end.
 int openCommand(const Words& w)
 {
     if (w.size() < 2)
         return kMciBadSyntax;
     const CommandWord* type = nullptr;
     const CommandWord* alias = nullptr;
+    std::optional<WaveOutput::AudioBytes> audio;
     for (size_t i = 2; i < w.size(); i += 2) {
         if (i + 1 >= w.size())
             return kMciBadSyntax;
+        if (isKeyword(w[i], "audio")) {
+            const auto first = i + 2 < w.size() ? parseNumber(w[i + 1].text) : std::nullopt;
+            const auto count = i + 2 < w.size() ? parseNumber(w[i + 2].text) : std::nullopt;
+            if (audio || !first || !count || *first < 0 || *count < 0)
+                return kMciBadSyntax;
+            audio = WaveOutput::AudioBytes{*first, *count};
+            ++i;
+            continue;
+        }
         const CommandWord** slot = isKeyword(w[i], "type") ? &type : isKeyword(w[i], "alias") ? &alias : nullptr;
         if (slot == nullptr || *slot != nullptr)
             return kMciBadSyntax;
@@ -59,7 +71,7 @@ int openCommand(const Words& w)
     if (findDevice(alias->text) != nullptr)
         return kMciAliasInUse;
     std::unique_ptr<WaveOutput> output;
-    switch (WaveOutput::open(w[1].text, output)) {
+    switch (WaveOutput::open(w[1].text, output, audio)) {
     case WaveOutput::OpenResult::CannotReadFile:
         return kMciCannotReadFile;
     case WaveOutput::OpenResult::NoSoundDevice:

@@ -66,8 +66,8 @@ int bytesPerSample(SampleKind kind) { return kind == SampleKind::Short ? 2 : 4; 
 //    whole, starting with "RF64".
 //  - A RIFF file over 4 GiB whose data size field holds only the low 32 bits
 //    (or 0xFFFFFFFF) is read by libsndfile to the declared size: minutes of a
-//    recording of hours. Its audio is shown alone, from the first audio byte
-//    to the end of the file, and opened as headerless samples.
+//    recording of hours. Its audio bytes, as the caller names them, are shown
+//    alone and opened as headerless samples.
 struct FileView {
     int fd = -1;
     sf_count_t base = 0; // file offset of the view's first byte
@@ -105,93 +105,59 @@ struct FileView {
     static sf_count_t tell(void* user) { return of(user).pos; }
 };
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// The raw view of a RIFF file over 4 GiB whose data chunk runs to the end of
-// the file while its size field holds the low 32 bits of that length (or
-// 0xFFFFFFFF): view.base/size and the headerless format to open it with.
-// False for every other file, which libsndfile opens as it is.
-bool wrappedRiff(int fd, sf_count_t fileSize, FileView& view, SF_INFO& info)
+// The raw view of the audio bytes a caller names, and the headerless format
+// to open it with: the header's format as libsndfile reads it (which a
+// wrapped size does not spoil), applied to those bytes.
+SNDFILE* openAudioBytes(const std::string& path, const WaveOutput::AudioBytes& audio, FileView& view, SF_INFO& info)
 {
-    constexpr sf_count_t kMaxField = 0xFFFFFFFF;
-    uint8_t head[12];
-    if (fileSize <= kMaxField || ::pread(fd, head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
-    int tag = 0, channels = 0, rate = 0, blockAlign = 0;
-    for (sf_count_t at = 12; at + 8 <= fileSize;) {
-        uint8_t chunk[8];
-        if (::pread(fd, chunk, 8, at) != 8)
-            return false;
-        const uint32_t field = le32(chunk + 4);
-        const sf_count_t rest = fileSize - (at + 8);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            if (tag == 0 || rest <= kMaxField || (field != kMaxField && field != static_cast<uint32_t>(rest)))
-                return false;
-            view.base = at + 8;
-            view.size = rest;
-            break;
-        }
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && field >= 16) {
-            uint8_t fmt[26] = {};
-            if (::pread(fd, fmt, std::min<uint32_t>(field, 26), at + 8) < 16)
-                return false;
-            tag = le16(fmt);
-            channels = le16(fmt + 2);
-            rate = static_cast<int>(le32(fmt + 4));
-            blockAlign = le16(fmt + 12);
-            if (tag == 0xFFFE && field >= 26)
-                tag = le16(fmt + 24); // the sub-format GUID's first two bytes
-        }
-        at += 8 + static_cast<sf_count_t>(field) + (field & 1);
-    }
-    if (view.size == 0 || channels <= 0 || rate <= 0 || blockAlign % channels != 0)
-        return false;
-    const int sampleBytes = blockAlign / channels;
-    int subtype = 0;
-    if (tag == 1)
-        subtype = sampleBytes == 1   ? SF_FORMAT_PCM_U8
-                  : sampleBytes == 2 ? SF_FORMAT_PCM_16
-                  : sampleBytes == 3 ? SF_FORMAT_PCM_24
-                  : sampleBytes == 4 ? SF_FORMAT_PCM_32
-                                     : 0;
-    else if (tag == 3)
-        subtype = sampleBytes == 4 ? SF_FORMAT_FLOAT : sampleBytes == 8 ? SF_FORMAT_DOUBLE : 0;
-    if (subtype == 0)
-        return false;
-    view.size -= view.size % blockAlign; // a partial last frame does not play
+    SF_INFO header{};
+    SNDFILE* named = sf_open(path.c_str(), SFM_READ, &header);
+    if (named == nullptr)
+        return nullptr;
+    sf_close(named);
+    const int subtype = header.format & SF_FORMAT_SUBMASK;
+    const int sampleBytes = subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8 ? 1
+                            : subtype == SF_FORMAT_PCM_16                               ? 2
+                            : subtype == SF_FORMAT_PCM_24                               ? 3
+                            : subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT ? 4
+                            : subtype == SF_FORMAT_DOUBLE                               ? 8
+                                                                                        : 0;
+    if (sampleBytes == 0 || header.channels <= 0 || header.samplerate <= 0)
+        return nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int64_t blockAlign = int64_t{sampleBytes} * header.channels;
+    view = FileView{};
+    view.fd = fd;
+    view.base = audio.first;
+    view.size = audio.count - audio.count % blockAlign; // a partial last frame does not play
     info = {};
-    info.samplerate = rate;
-    info.channels = channels;
+    info.samplerate = header.samplerate;
+    info.channels = header.channels;
     info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
-    return true;
+    SF_VIRTUAL_IO io{&FileView::length, &FileView::seek, &FileView::read, &FileView::write, &FileView::tell};
+    return sf_open_virtual(&io, SFM_READ, &info, &view);
 }
 
-// Opens what libsndfile cannot open by name (BW64, a wrapped RIFF) through a
-// view of the file; null when neither applies.
-SNDFILE* openThroughView(const std::string& path, FileView& view, SF_INFO& info)
+// BW64, which libsndfile does not know, shown as the RF64 it is; null for
+// every other file, which libsndfile opens by name.
+SNDFILE* openBw64(const std::string& path, FileView& view, SF_INFO& info)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat st {};
     char magic[4] = {};
-    if (::fstat(fd, &st) != 0 || ::pread(fd, magic, 4, 0) != 4) {
+    if (::fstat(fd, &st) != 0 || ::pread(fd, magic, 4, 0) != 4 || std::memcmp(magic, "BW64", 4) != 0) {
         ::close(fd);
         return nullptr;
     }
     view = FileView{};
     view.fd = fd;
+    view.size = st.st_size;
+    view.magic = "RF64";
     info = {};
-    if (std::memcmp(magic, "BW64", 4) == 0) {
-        view.size = st.st_size;
-        view.magic = "RF64";
-    } else if (!wrappedRiff(fd, st.st_size, view, info)) {
-        ::close(fd);
-        view.fd = -1;
-        return nullptr;
-    }
     SF_VIRTUAL_IO io{&FileView::length, &FileView::seek, &FileView::read, &FileView::write, &FileView::tell};
     return sf_open_virtual(&io, SFM_READ, &info, &view);
 }
@@ -270,12 +236,13 @@ WaveOutput::WaveOutput(std::unique_ptr<State> state) : state_(std::move(state)) 
 
 WaveOutput::~WaveOutput() = default;
 
-WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr<WaveOutput>& out)
+WaveOutput::OpenResult WaveOutput::open(const std::string& path, std::unique_ptr<WaveOutput>& out,
+                                        const std::optional<AudioBytes>& audio)
 {
     auto state = std::make_unique<State>();
-    // The view goes first: libsndfile opens a wrapped RIFF by name, wrongly.
-    state->file = openThroughView(path, state->view, state->info);
-    if (state->file == nullptr) {
+    state->file = audio ? openAudioBytes(path, *audio, state->view, state->info)
+                        : openBw64(path, state->view, state->info);
+    if (state->file == nullptr && !audio) {
         state->info = {};
         state->file = sf_open(path.c_str(), SFM_READ, &state->info);
     }

@@ -7,9 +7,9 @@
 // the file from a callback, straight into the output buffer, and plays
 // silence once the range is done. Samples reach the output unchanged: 8- and
 // 16-bit integer audio as 16-bit, 24- and 32-bit as 32-bit, floating point as
-// 32-bit float. BW64 is read as the RF64 it is under another name, and a RIFF
-// file over 4 GiB whose 32-bit data size wrapped is read to the end of the
-// file, as the load reads it.
+// 32-bit float. BW64 is read as the RF64 it is under another name. A RIFF
+// file over 4 GiB whose 32-bit data size wrapped is read from the audio bytes
+// the caller names (the load found them): the header gives the format only.
 //
 // The output buffer holds outputBufferFrames(rate) frames, 25 to 50 ms of
 // audio from 1280 Hz up: a fixed frame count would be seconds long at low
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qs::platform {
@@ -41,8 +42,15 @@ int outputBufferFrames(int rate);
 class WaveOutput {
 public:
     enum class OpenResult { Ok, CannotReadFile, NoSoundDevice };
+    // The bytes of the file that hold its audio: read as headerless samples
+    // in the format its header gives, a partial last frame left out.
+    struct AudioBytes {
+        int64_t first = 0;
+        int64_t count = 0;
+    };
 
-    static OpenResult open(const std::string& path, std::unique_ptr<WaveOutput>& out);
+    static OpenResult open(const std::string& path, std::unique_ptr<WaveOutput>& out,
+                           const std::optional<AudioBytes>& audio = std::nullopt);
     ~WaveOutput();
     WaveOutput(const WaveOutput&) = delete;
     WaveOutput& operator=(const WaveOutput&) = delete;

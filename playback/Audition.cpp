@@ -10,7 +10,7 @@ namespace qs {
 
 namespace mci {
 
-std::string openCommand(const std::string& path)
+std::string openCommand(const std::string& path, const std::optional<AudioBytes>& audio)
 {
     std::string quoted = "\"";
     for (const char c : path) {
@@ -19,7 +19,10 @@ std::string openCommand(const std::string& path)
         quoted += c;
     }
     quoted += '"';
-    return "open " + quoted + " type waveaudio alias wfile";
+    std::string command = "open " + quoted + " type waveaudio alias wfile";
+    if (audio)
+        command += " audio " + std::to_string(audio->first) + ' ' + std::to_string(audio->count);
+    return command;
 }
 
 std::string playCommand(int startMs, int endMs)
@@ -39,7 +42,10 @@ MciReply Audition::send(const std::string& command)
     return reply;
 }
 
-MciReply Audition::open(const std::string& path) { return send(mci::openCommand(channel_.devicePath(path))); }
+MciReply Audition::open(const std::string& path, const std::optional<mci::AudioBytes>& audio)
+{
+    return send(mci::openCommand(channel_.devicePath(path), audio));
+}
 MciReply Audition::setTimeFormat() { return send(mci::kSetTimeFormat); }
 MciReply Audition::play(int startMs, int endMs) { return send(mci::playCommand(startMs, endMs)); }
 MciReply Audition::mode() { return send(mci::kStatusMode); }

@@ -4,7 +4,9 @@
 // controller and the CLI's play both drive playback through these.
 
 #include "playback/MciChannel.h"
+#include "playback/MciCommands.h"
 
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -21,7 +23,8 @@ class Audition {
 public:
     explicit Audition(MciChannel& channel) : channel_(channel) {}
 
-    MciReply open(const std::string& path);
+    // audio: where the audio lies, for a file whose header cannot say it.
+    MciReply open(const std::string& path, const std::optional<mci::AudioBytes>& audio = std::nullopt);
     MciReply setTimeFormat();
     // From startMs to endMs (0: to the end), both in milliseconds.
     MciReply play(int startMs, int endMs);

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config                # the build
+  ninja-build ccache                       # a faster build, and rebuilds of only what changed
   qt6-base-dev                             # the window (it brings the GL headers Qt's CMake files want)
   libsdl2-dev libsndfile1-dev              # playback and decoding
   libgtest-dev libbenchmark-dev            # tests and benchmarks

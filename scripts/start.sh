@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQS_BUILD_BENCH=OFF >/dev/null
+generator="Unix Makefiles"
+command -v ninja >/dev/null && generator=Ninja
+if [ -f build/release/CMakeCache.txt ] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" build/release/CMakeCache.txt; then
+  rm -rf build/release
+fi
+cmake -S . -B build/release -G "$generator" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQS_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release -j"$(nproc)"
 exec build/release/app/quillstone "$@"

@@ -10,6 +10,13 @@
 
 namespace qs {
 
+std::optional<mci::AudioBytes> audioBytesToPlay(const Document& doc)
+{
+    if (!doc.waveInfo.sizeBeyondHeader)
+        return std::nullopt;
+    return mci::AudioBytes{doc.dataStart, wholeFrameBytes(doc.waveInfo)};
+}
+
 namespace {
 
 // Clears a flag on every way out of a scope.
@@ -52,7 +59,7 @@ void PlaybackController::startPlayback(int endMs)
     // selected row gives a start and the playback always gets under way.
     const int startMs = cutPointMs(s_.doc, std::max(0, selectedSecond(s_)));
 
-    check(audition_.open(s_.doc.sourcePath), mci::kErrorToOpen);
+    check(audition_.open(s_.doc.sourcePath, audioBytesToPlay(s_.doc)), mci::kErrorToOpen);
     if (generation != generation_)
         return;
     check(audition_.setTimeFormat(), mci::kErrorToSetTime);

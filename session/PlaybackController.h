@@ -13,9 +13,15 @@
 #include "playback/MciChannel.h"
 #include "session/Session.h"
 
+#include <optional>
 #include <string>
 
 namespace qs {
+
+// What the device is told of where the audio lies: nothing for a file whose
+// header says it; for a RIFF file over 4 GiB whose data size wrapped, the
+// bytes the load found, so the device need not walk the header again.
+std::optional<mci::AudioBytes> audioBytesToPlay(const Document& doc);
 
 class PlaybackController {
 public:

@@ -32,7 +32,7 @@ CutEditor::CutEditor(const Document& doc, QWidget* parent) : QWidget(parent), do
     setObjectName(QStringLiteral("CutEditor"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setMinimumHeight(110);
+    setMinimumHeight(70); // with the overview and the window, within a 768 px screen
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();
     small.setPixelSize(10);

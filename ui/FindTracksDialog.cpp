@@ -4,7 +4,7 @@
 #include "core/text/MessageTexts.h"
 #include "session/BreakControls.h"
 #include "session/Session.h"
-#include "ui/AnalysisRunner.h"
+#include "ui/AnalysisService.h"
 #include "ui/Fonts.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -60,7 +60,7 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy)
 } // namespace
 
 FindTracksDialog::FindTracksDialog(TForm1& window)
-    : QDialog(nullptr), window_(window), session_(window.session()), runner_(new AnalysisRunner(this))
+    : QDialog(nullptr), window_(window), session_(window.session()), analysis_(window.analysis())
 {
     setObjectName(QStringLiteral("FindTracks"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -192,15 +192,18 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     connect(ApplyButton, &QPushButton::clicked, this, guard(&FindTracksDialog::ApplyClick));
     connect(CloseButton, &QPushButton::clicked, this, &FindTracksDialog::reject);
 
-    connect(runner_, &AnalysisRunner::progress, this, [this](qint64 done, qint64 total) {
-        window_.setProgressPosition(total > 0 ? static_cast<int>(done * 100 / total) : 100);
+    connect(&analysis_, &AnalysisService::progress, this, [this](qint64 done, qint64 total) {
+        if (waiting_)
+            window_.setProgressPosition(total > 0 ? static_cast<int>(done * 100 / total) : 100);
     });
-    connect(runner_, &AnalysisRunner::finished, this, [this](bool ok, const QString& error) {
-        window_.guarded([&] { passFinished(ok, error); });
+    connect(&analysis_, &AnalysisService::finished, this, [this](bool ok, const QString& error) {
+        if (waiting_)
+            window_.guarded([&] { passFinished(ok, error); });
     });
 }
 
-// The runner is a child: it stops and waits for its worker when deleted.
+// The window's analysis outlives this dialog; the window's closing stops a
+// pass (shutDown).
 FindTracksDialog::~FindTracksDialog() = default;
 
 FinderSettings FindTracksDialog::settings() const
@@ -223,7 +226,7 @@ void FindTracksDialog::presetChosen()
 
 void FindTracksDialog::FindClick()
 {
-    if (runner_->running())
+    if (waiting_)
         return;
     // A load rewrites the document in place while it pumps messages; a
     // generation reads the break points the proposal would be set against.
@@ -235,17 +238,19 @@ void FindTracksDialog::FindClick()
         Note->setText(QStringLiteral("Open a recording first."));
         return;
     }
-    if (runner_->result()) {
+    const Document& doc = session_.doc;
+    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    if (analysis_.holds(source) && analysis_.complete()) {
         propose();
         return;
     }
     beginPass();
-    const Document& doc = session_.doc;
-    runner_->start({doc.sourcePath, doc.waveInfo, doc.dataStart});
+    analysis_.require(source, AnalysisService::Finder);
 }
 
 void FindTracksDialog::beginPass()
 {
+    waiting_ = true;
     clearProposal(QStringLiteral("Reading the recording..."));
     FindButton->setEnabled(false);
     CancelButton->setEnabled(true);
@@ -256,6 +261,7 @@ void FindTracksDialog::beginPass()
 
 void FindTracksDialog::endPass()
 {
+    waiting_ = false;
     window_.setProgressPosition(0);
     window_.holdLoadAndGenerate(false);
     CancelButton->setEnabled(false);
@@ -267,9 +273,10 @@ void FindTracksDialog::endPass()
 
 void FindTracksDialog::CancelClick()
 {
-    if (!runner_->running())
+    if (!waiting_)
         return;
-    runner_->cancel();
+    // The pass stops, unless the waveform panel still draws from it.
+    analysis_.release(AnalysisService::Finder);
     endPass();
     Note->setText(QStringLiteral("Cancelled."));
 }
@@ -287,8 +294,8 @@ void FindTracksDialog::passFinished(bool ok, const QString& error)
 
 void FindTracksDialog::propose()
 {
-    const Analysis* analysis = runner_->result();
-    if (!analysis)
+    const std::shared_ptr<const Analysis> analysis = analysis_.analysis();
+    if (!analysis || !analysis_.complete())
         return;
     const FinderResult found = findTracks(*analysis, settings());
     markProposal(false);
@@ -402,17 +409,16 @@ void FindTracksDialog::selectCutSecond(int row)
 
 void FindTracksDialog::recordingChanged()
 {
-    const bool reading = runner_->running();
-    runner_->drop();
-    if (reading)
+    // The window drops its analysis next.
+    if (waiting_)
         endPass();
     clearProposal(QString());
 }
 
 void FindTracksDialog::shutDown()
 {
-    if (runner_->running()) {
-        runner_->cancel();
+    if (waiting_) {
+        analysis_.release(AnalysisService::Finder);
         endPass();
     }
     hide();

@@ -3,8 +3,9 @@
 // on "Apply", makes the proposal break points with their offsets.
 //
 // "Find" reads the recording once (on a worker thread, its progress in the
-// main window's bar, "Cancel" stopping it) and keeps what it read with the
-// loaded recording: every later "Find", whatever the settings, only reruns
+// main window's bar, "Cancel" stopping it) through the window's analysis,
+// which the waveform panel shares: a pass the panel started is waited for,
+// not repeated, and every later "Find", whatever the settings, only reruns
 // the finder. While the pass reads, neither a load nor a generation can
 // start: Open, Re-load and Generate Files are held off and get their states
 // back afterwards.
@@ -40,7 +41,7 @@ class Session;
 
 namespace qs::ui {
 
-class AnalysisRunner;
+class AnalysisService;
 class TForm1;
 
 class FindTracksDialog : public QDialog {
@@ -75,7 +76,8 @@ public:
     // it themselves.
     std::function<ApplyChoice(const std::string& text)> askApply;
 
-    AnalysisRunner& runner() { return *runner_; }
+    // The window's analysis, which this dialog waits on.
+    AnalysisService& analysis() { return analysis_; }
     // The settings as the controls show them.
     FinderSettings settings() const;
     // The proposal listed: cuts on listed seconds other than 0, in time order.
@@ -107,7 +109,8 @@ private:
 
     TForm1& window_;
     Session& session_;
-    AnalysisRunner* runner_;
+    AnalysisService& analysis_;
+    bool waiting_ = false; // Find waits for the pass: the bar and Cancel are ours
     std::vector<ProposedCut> cuts_;
 };
 

@@ -7,6 +7,7 @@
 #include "session/GenerateFiles.h"
 #include "session/OpenReload.h"
 #include "session/SecondSelection.h"
+#include "ui/AnalysisService.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
 #include "ui/StringGridView.h"
@@ -108,6 +109,7 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     buildControls();
     form3_ = std::make_unique<TForm3>(*this, *this);
     form5_ = std::make_unique<TForm5>(*this, *this);
+    analysis_ = new AnalysisService(this);
     findTracks_ = std::make_unique<FindTracksDialog>(*this);
     titles_ = std::make_unique<TitlesDialog>(*this);
     trackFiles_ = std::make_unique<TrackFilesDialog>([this](const GenerationOptions& o) {
@@ -285,6 +287,7 @@ void TForm1::bindHandlers()
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
         findTracks_->recordingChanged();
+        analysis_->drop();
         Button4Click(s);
     });
     bind(Button5, [&s] { Button5Click(s); });
@@ -492,6 +495,7 @@ void TForm1::Open1Click()
     albumTexts_ = {};
     markSaved(breakSnapshot());
     findTracks_->recordingChanged();
+    analysis_->drop();
     offerBesideCue();
     // A recording just loaded: the seconds list takes the keyboard, so the
     // arrows, B and Space work at once.

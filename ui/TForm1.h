@@ -47,6 +47,7 @@ int readableTickInterval(int range, int widthPx);
 // separated by a tab (a line without a tab heads a group).
 std::string shortcutsText();
 
+class AnalysisService;
 class FindTracksDialog;
 class StringGridView;
 class TForm3;
@@ -66,6 +67,9 @@ public:
     TForm3& form3() { return *form3_; }
     TForm5& form5() { return *form5_; }
     FindTracksDialog& findTracks() { return *findTracks_; }
+    // The analysis of the loaded recording, shared by Find Tracks and the
+    // waveform panel; dropped on Open and Re-load.
+    AnalysisService& analysis() { return *analysis_; }
     TitlesDialog& titles() { return *titles_; }
     TrackFilesDialog& trackFiles() { return *trackFiles_; }
 
@@ -246,6 +250,7 @@ private:
     std::unique_ptr<TForm5> form5_;
     // Declared after the session and the controls: it is torn down (its
     // worker stopped) before them.
+    AnalysisService* analysis_; // a child: outlives findTracks_
     std::unique_ptr<FindTracksDialog> findTracks_;
     std::unique_ptr<TitlesDialog> titles_;
     std::unique_ptr<TrackFilesDialog> trackFiles_;

@@ -4,6 +4,8 @@
 #include "ui/Fonts.h"
 #include "ui/TForm5.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
@@ -58,6 +60,9 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     fillVolumes();
     connect(DriveComboBox1, &QComboBox::activated, this, &TForm3::DriveComboBox1Change);
+    // A closed picker takes no type-ahead, arrows or wheel: each would pick a
+    // volume the user never chose (a path typed here once picked "/").
+    DriveComboBox1->installEventFilter(this);
 
     PathEdit1 = new QLineEdit(this);
     PathEdit1->setObjectName(QStringLiteral("PathEdit1"));
@@ -226,13 +231,9 @@ void TForm3::preset(const std::string& folder)
 
 void TForm3::DriveComboBox1Change() { browseTo(DriveComboBox1->currentData().toString()); }
 
-void TForm3::PathEdit1Enter()
+std::optional<QString> TForm3::typedFolder()
 {
     QString typed = PathEdit1->text().trimmed();
-    if (typed.isEmpty()) {
-        showPath();
-        return;
-    }
     if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
         typed = QDir::homePath() + typed.mid(1);
     // A relative path is taken from the folder the tree shows.
@@ -243,7 +244,30 @@ void TForm3::PathEdit1Enter()
     else if (!info.isDir())
         refusePath(QStringLiteral("Not a folder: %1").arg(path));
     else
-        browseTo(path);
+        return trimmedDir(path);
+    return std::nullopt;
+}
+
+bool TForm3::pathEdited() const
+{
+    const QString typed = PathEdit1->text().trimmed();
+    return !typed.isEmpty() && typed != currentDir_;
+}
+
+void TForm3::PathEdit1Enter()
+{
+    if (PathEdit1->text().trimmed().isEmpty()) {
+        showPath();
+        return;
+    }
+    // The field names the folder shown: nothing is left to browse, so Enter
+    // takes it, as "Ok" does.
+    if (!pathEdited()) {
+        Button1Click();
+        return;
+    }
+    if (const std::optional<QString> folder = typedFolder())
+        browseTo(*folder);
 }
 
 void TForm3::NewFolderButton1Click()
@@ -278,6 +302,14 @@ void TForm3::NewFolderButton1Click()
 
 void TForm3::Button1Click()
 {
+    // A path typed and not yet entered is what the user means: taken when it
+    // names a folder, refused in plain words otherwise, the dialog kept open.
+    if (pathEdited()) {
+        const std::optional<QString> folder = typedFolder();
+        if (!folder)
+            return;
+        browseTo(*folder);
+    }
     const QString dir = trimmedDir(currentDir_);
     outputFolder_ = (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')).toStdString();
     main_.setLabelText(LabelId::Label15, outputFolder_);
@@ -301,6 +333,36 @@ void TForm3::showEvent(QShowEvent* e)
 
 bool TForm3::eventFilter(QObject* watched, QEvent* e)
 {
+    // view() is asked only for the events that matter: it makes the list on
+    // first use, and that sends the picker events of its own.
+    if (watched == DriveComboBox1 && (e->type() == QEvent::Wheel || e->type() == QEvent::KeyPress) &&
+        !DriveComboBox1->view()->isVisible()) {
+        if (e->type() == QEvent::Wheel)
+            return true;
+        if (e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                return plain; // Alt+Down still opens the list
+            default:
+                break;
+            }
+            // Text typed here is a path: it goes to the path field.
+            if (plain && !key->text().isEmpty() && key->text().at(0).isPrint() && key->key() != Qt::Key_Space) {
+                PathEdit1->setFocus();
+                if (!pathEdited())
+                    PathEdit1->selectAll(); // a new path, not an addition to the one shown
+                QApplication::sendEvent(PathEdit1, e);
+                return true;
+            }
+        }
+    }
     if (watched == PathEdit1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -3,8 +3,10 @@
 // the track files, which always ends in exactly one "/". A mount-point picker
 // (the volumes the system lists, "/" and the home folder among them) jumps the
 // directory tree to a volume; a path field shows the tree's current folder and
-// takes a typed one; "New Folder" makes a folder inside the current one. The
-// tree's current folder is what "Ok" takes.
+// takes a typed one; "New Folder" makes a folder inside the current one. "Ok"
+// takes a path typed in the field when it names a folder (and refuses it in
+// words, staying open, when not), else the tree's current folder. The picker
+// changes the folder only when the user picks an entry from its list.
 // Shown without waiting; the main window is disabled while it is visible.
 
 #include <QDialog>
@@ -59,7 +61,8 @@ public:
 
     void DriveComboBox1Change();
     // Enter in the path field: browses to the typed folder, or says why not
-    // and changes nothing. Never closes the dialog.
+    // and changes nothing; when the field names the folder shown already, it
+    // is "Ok".
     void PathEdit1Enter();
     void NewFolderButton1Click();
     void Button1Click();
@@ -79,6 +82,11 @@ private:
     void followTree(const QString& dir);
     void showPath();
     void refusePath(const QString& why);
+    // The field holds something other than the folder shown.
+    bool pathEdited() const;
+    // The folder the path field names (a relative path taken from the folder
+    // shown); nothing, with the refusal shown, when it names none.
+    std::optional<QString> typedFolder();
     void closeAndReturn();
 
     Surface& main_;

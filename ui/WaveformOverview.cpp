@@ -67,7 +67,7 @@ WaveformOverview::WaveformOverview(const Document& doc, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("WaveformOverview"));
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(90);
+    setMinimumHeight(60); // with the cut editor and the window, within a 768 px screen
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();
     small.setPixelSize(10);
@@ -299,7 +299,10 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
     // The peaks and the shading change with the view and the analysis; the
     // cuts, the selection and the playback line are drawn over them afresh.
-    if (ensureColumns() | ensureSilence())
+    // Both are brought up to date, whichever changed.
+    const bool columnsChanged = ensureColumns();
+    const bool silenceChanged = ensureSilence();
+    if (columnsChanged || silenceChanged)
         layerValid_ = false;
     paintLayer();
     p.drawImage(0, 0, layer_);

@@ -54,6 +54,8 @@ public:
     int lanes() const;
     // The peak drawn in column x of a lane.
     wave::PeakRange drawnPeak(int lane, int x);
+    // The analysis drawn from; null when none.
+    const std::shared_ptr<const Analysis>& analysis() const { return analysis_; }
     // The cut positions drawn, in seconds, with the number of the track each starts.
     struct Cut {
         double seconds = 0.0;

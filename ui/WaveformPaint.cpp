@@ -79,10 +79,20 @@ DeviceSpan deviceSpan(int a, int b, qreal ratio, int limit)
     return {from, std::max(to, std::min(from + 1, limit))};
 }
 
-void fillDevice(QImage& image, DeviceSpan cols, DeviceSpan rows, QRgb colour)
+// The image's pixels, taken once per raster: every scanLine() call asks
+// whether the image must be detached, which over a tall lane costs more than
+// the filling.
+struct Pixels {
+    uchar* bits;
+    qsizetype stride;
+    explicit Pixels(QImage& image) : bits(image.bits()), stride(image.bytesPerLine()) {}
+    QRgb* line(int y) const { return reinterpret_cast<QRgb*>(bits + stride * y); }
+};
+
+void fillDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, QRgb colour)
 {
     for (int y = rows.from; y < rows.to; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* line = pixels.line(y);
         std::fill(line + cols.from, line + cols.to, colour);
     }
 }
@@ -98,7 +108,8 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
     const QRgb waveRgb = qPremultiply(wave.rgba());
     const QRgb centreRgb = qPremultiply(centre.rgba());
     const int mid = sampleY(lane, 0.0f);
-    fillDevice(image, deviceSpan(lane.left(), lane.right() + 1, ratio, image.width()),
+    const Pixels pixels(image);
+    fillDevice(pixels, deviceSpan(lane.left(), lane.right() + 1, ratio, image.width()),
                deviceSpan(mid, mid + 1, ratio, image.height()), centreRgb);
     const int n = std::min(static_cast<int>(columns.size()), lane.width());
     for (int x = 0; x < n; ++x) {
@@ -107,7 +118,7 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
             continue;
         const int top = sampleY(lane, r.max, gain);
         const int bottom = std::max(sampleY(lane, r.min, gain), top);
-        fillDevice(image, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
+        fillDevice(pixels, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
                    deviceSpan(top, bottom + 1, ratio, image.height()), waveRgb);
     }
 }
@@ -119,18 +130,29 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
     const qreal ratio = image.devicePixelRatio();
     const DeviceSpan rows = deviceSpan(area.top(), area.bottom() + 1, ratio, image.height());
     const int n = std::min(static_cast<int>(cover.size()), area.width());
+    const Pixels pixels(image);
+    const int red = shade.red(), green = shade.green(), blue = shade.blue();
     for (int x = 0; x < n; ++x) {
         const float a = std::clamp(cover[static_cast<size_t>(x)] * maxAlpha, 0.0f, 1.0f);
         if (a <= 0)
             continue;
         const DeviceSpan cols = deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width());
         const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
+        // A column holds few colours (the background, the wave, the centre
+        // line): each is mixed once.
+        QRgb lastUnder = 0, lastMixed = 0;
+        bool mixed = false;
         for (int y = rows.from; y < rows.to; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            QRgb* line = pixels.line(y);
             for (int c = cols.from; c < cols.to; ++c) {
                 const QRgb under = line[c];
-                line[c] = qRgba(mix(qRed(under), shade.red()), mix(qGreen(under), shade.green()),
-                                mix(qBlue(under), shade.blue()), qAlpha(under));
+                if (!mixed || under != lastUnder) {
+                    lastUnder = under;
+                    lastMixed = qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue),
+                                      qAlpha(under));
+                    mixed = true;
+                }
+                line[c] = lastMixed;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "core/document/CutPlan.h"
 #include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/WaveformOverview.h"
@@ -69,14 +70,22 @@ int secondsOfTimeText(const std::string& text)
 
 } // namespace
 
-WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
+WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window), analysis_(&window.analysis())
 {
     setObjectName(QStringLiteral("WaveformPanelController"));
     buildMenu();
     buildPanel();
 
-    connect(&analysis_, &ProgressiveAnalysis::grew, this, [this] { onAnalysisGrew(); });
-    connect(&analysis_, &ProgressiveAnalysis::finished, this, [this](bool ok) { onAnalysisFinished(ok); });
+    connect(analysis_, &AnalysisService::grew, this, [this] { onAnalysisGrew(); });
+    connect(analysis_, &AnalysisService::finished, this, [this](bool ok) { onAnalysisFinished(ok); });
+    // Find Tracks started a pass over the recording shown (after one failed).
+    connect(analysis_, &AnalysisService::started, this, [this] {
+        if (!analysed_)
+            return;
+        overview_->setAnalysis(analysis_->analysis(), 0);
+        editor_->setAnalysis(analysis_->analysis(), 0);
+        overview_->setStatus(tr("Reading the recording..."));
+    });
 
     watch_.setInterval(kWatchMs);
     connect(&watch_, &QTimer::timeout, this, [this] { refresh(); });
@@ -251,21 +260,26 @@ void WaveformPanel::setShown(bool shown)
 void WaveformPanel::keepOnScreen()
 {
     const QScreen* screen = window_.screen();
-    if (screen == nullptr || !window_.isVisible())
+    if (screen == nullptr)
         return;
-    const QRect room = screen->availableGeometry();
     const QRect frame = window_.frameGeometry();
-    const int chrome = frame.height() - window_.height();
-    // No taller than the screen (nor shorter than the window can be), then
-    // moved up as far as its bottom needs.
-    const int height = std::max(std::min(window_.height(), room.height() - chrome), window_.minimumHeight());
-    if (height != window_.height())
-        window_.resize(window_.width(), height);
-    const int below = window_.frameGeometry().bottom() - room.bottom();
-    if (below > 0) {
-        const int y = std::max(room.top(), window_.y() - below);
-        raisedBy_ += window_.y() - y;
-        window_.move(window_.x(), y);
+    const QRect inner = window_.geometry();
+    // Before the window is first shown it has no frame yet: the frame's edges
+    // count as nothing until then, and this runs again once it shows.
+    const QMargins chrome = window_.isVisible() ? QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                           frame.right() - inner.right(), frame.bottom() - inner.bottom())
+                                                : QMargins();
+    // A window manager puts its frame around a window a moment after it
+    // shows; until then the frame reads as none. Fitted again once it moves.
+    refitWhenFramed_ = window_.isVisible() && chrome.isNull() && !window_.windowFlags().testFlag(Qt::FramelessWindowHint);
+    const WindowFit fit = fitToScreen(window_.isVisible() ? frame : inner, chrome, screen->availableGeometry(),
+                                      window_.minimumSize());
+    if (fit.clientSize != window_.size())
+        window_.resize(fit.clientSize);
+    const QPoint at = window_.isVisible() ? frame.topLeft() : inner.topLeft();
+    if (fit.framePosition != at) {
+        raisedBy_ += std::max(0, at.y() - fit.framePosition.y());
+        window_.move(fit.framePosition);
     }
 }
 
@@ -292,23 +306,31 @@ bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Resize:
         if (shown_)
             shownSize_ = window_.size();
+        if (shown_ && refitWhenFramed_)
+            QTimer::singleShot(0, this, [this] { keepOnScreen(); });
         break;
     case QEvent::Hide:
         // Closed (a minimised window hides spontaneously and keeps reading).
         if (!e->spontaneous()) {
-            analysis_.cancel();
+            if (analysis_)
+                analysis_->release(AnalysisService::Waveform);
             // The size it was given; a window that never showed the panel
             // leaves the settings as they are.
             if (shown_)
                 saveSettings();
         }
         break;
+    case QEvent::Move:
+        if (shown_ && refitWhenFramed_)
+            QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+        break;
     case QEvent::Show:
         // Grown before it was first shown: placed now that it has a screen.
         if (shown_)
             QTimer::singleShot(0, this, [this] { keepOnScreen(); });
         // Shown again after a close: a pass that was cut short starts over.
-        if (shown_ && analysed_ && !analysis_.complete() && !analysis_.running() && analysis_.error().isEmpty())
+        if (shown_ && analysed_ && analysis_ && !analysis_->complete() && !analysis_->running() &&
+            analysis_->error().isEmpty())
             startAnalysis();
         break;
     default: break;
@@ -363,7 +385,9 @@ void WaveformPanel::checkLoad(bool fileMayHaveChanged)
 
 void WaveformPanel::recordingChanged()
 {
-    analysis_.clear();
+    // The window dropped the old recording's analysis; a pass of it that
+    // only this panel waited for stops.
+    analysis_->release(AnalysisService::Waveform);
     analysed_ = false;
     heldCut_ = -1;
     overview_->setStatus({});
@@ -383,28 +407,34 @@ void WaveformPanel::startAnalysis()
 {
     const Document& doc = window_.session().doc;
     analysed_ = true;
-    analysis_.start({doc.sourcePath, doc.waveInfo, doc.dataStart});
-    overview_->setAnalysis(analysis_.analysis(), 0);
-    editor_->setAnalysis(analysis_.analysis(), 0);
-    overview_->setStatus(tr("Reading the recording..."));
+    // A pass Find Tracks started, or finished, serves here as it is.
+    analysis_->require({doc.sourcePath, doc.waveInfo, doc.dataStart}, AnalysisService::Waveform);
+    const int64_t done = analysis_->framesDone();
+    overview_->setAnalysis(analysis_->analysis(), done);
+    editor_->setAnalysis(analysis_->analysis(), done);
+    overview_->setStatus(analysis_->complete() ? QString() : tr("Reading the recording..."));
 }
 
 void WaveformPanel::onAnalysisGrew()
 {
-    const int64_t done = analysis_.framesDone();
-    // The finished analysis comes as a new object; pieces extend the same one.
-    overview_->setAnalysis(analysis_.analysis(), done);
+    if (!analysed_)
+        return;
+    const int64_t done = analysis_->framesDone();
+    // The analysis grows in place; a new pass comes as a new object.
+    overview_->setAnalysis(analysis_->analysis(), done);
     editor_->analysisGrew(done);
-    if (analysis_.complete())
-        editor_->setAnalysis(analysis_.analysis(), done);
-    const int64_t total = std::max<int64_t>(analysis_.framesTotal(), 1);
-    if (!analysis_.complete())
+    if (analysis_->complete())
+        editor_->setAnalysis(analysis_->analysis(), done);
+    const int64_t total = std::max<int64_t>(analysis_->framesTotal(), 1);
+    if (!analysis_->complete())
         overview_->setStatus(tr("Reading the recording... %1%").arg(static_cast<int>(done * 100 / total)));
 }
 
 void WaveformPanel::onAnalysisFinished(bool ok)
 {
-    overview_->setStatus(ok ? QString() : tr("The recording could not be read to the end: %1").arg(analysis_.error()));
+    if (!analysed_)
+        return;
+    overview_->setStatus(ok ? QString() : tr("The recording could not be read to the end: %1").arg(analysis_->error()));
 }
 
 int WaveformPanel::selectedSecond() const

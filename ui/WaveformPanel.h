@@ -20,9 +20,10 @@
 // A load is noticed by watching the document (the file, its format, its
 // seconds), and by File > "Open" and "Re-load" finding the file itself
 // changed. While the panel is shown the recording is analysed on a worker
-// thread and the overview fills as the pass reads.
+// thread (the window's analysis, shared with Find Tracks) and the overview
+// fills as the pass reads.
 
-#include "ui/ProgressiveAnalysis.h"
+#include "ui/AnalysisService.h"
 
 #include <QObject>
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ public:
     QPushButton* playAroundButton() const { return playAround_; }
     // The widget below the client area: overview, editor, button row.
     QWidget* panel() const { return panel_; }
-    ProgressiveAnalysis& analysis() { return analysis_; }
+    AnalysisService& analysis() { return *analysis_; }
 
     // Looks at the document now rather than at the next tick: a new load,
     // the selection, the playback, the cuts.
@@ -137,8 +138,10 @@ private:
     bool shown_ = false;
     QSize shownSize_; // the window's size with the panel, kept for the next show
     int raisedBy_ = 0; // how far the window was moved up to keep it on the screen
+    bool refitWhenFramed_ = false; // fitted before the window manager's frame was known
 
-    ProgressiveAnalysis analysis_;
+    // The window's; a child of the window that may go before this one does.
+    QPointer<AnalysisService> analysis_;
     LoadKey loaded_;
     FileStamp loadedFile_;
     bool analysed_ = false; // the pass was started for the loaded recording

@@ -1,264 +1,666 @@
 #include "core/analysis/Analysis.h"
 
+#include "core/analysis/BlockLevel.h"
+#include "core/analysis/WaveformMapping.h"
+#include "core/analysis/WaveformSamples.h"
 #include "core/text/MessageTexts.h"
 #include "core/wave/WaveHeader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <unistd.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qs {
 
 namespace {
 
-// About 1 MiB of audio a piece: large enough for sequential reads at disk
-// speed, small enough to answer a stop within a few milliseconds.
-constexpr size_t kPieceBytes = size_t{1} << 20;
+// About 256 KiB of audio a piece: it stays in the core's cache between the
+// read that copies it in and the pass over it, the kernel reads ahead far
+// beyond it, and a stop is answered within a millisecond or so.
+constexpr int64_t kPieceBytes = int64_t{1} << 18;
+// Below this many pieces a second thread costs more than it saves.
+constexpr int64_t kPiecesForTwoThreads = 4;
 
-// Interleaved bytes to one array of floats per channel, on the -1..1 scale:
-// planes[c * frames + i] is channel c of frame i. Each case is a plain loop,
-// so the compiler can vectorise it.
-template <class Sample>
-void deinterleave(const uint8_t* in, int64_t frames, int channels, float* planes, Sample sample)
+// What one run of frames holds, per channel: the sum of squares on the -1..1
+// scale, the smallest and the largest sample.
+struct RunStats {
+    double* squares; // channels entries, added to
+    float* lo;       // lowered to the run's minimum
+    float* hi;       // raised to its maximum
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QS_HAVE_AVX2_KERNEL 1
+// The vector part of a 16-bit run (runInt16) on 16 samples a step, for
+// processors that have AVX2 (chosen at run time): the sums of squares of the
+// even and of the odd samples, and each lane's minimum and maximum. Returns
+// the samples done; the caller finishes the rest.
+// Four 32-bit lanes of sums, as 64-bit sums of pairs (unsigned).
+__attribute__((target("avx2"))) inline __m256i widenAvx2(__m256i sum)
 {
-    for (int c = 0; c < channels; ++c) {
-        float* out = planes + static_cast<ptrdiff_t>(c) * frames;
-        for (int64_t i = 0; i < frames; ++i)
-            out[i] = sample(in, i * channels + c);
-    }
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_add_epi64(_mm256_unpacklo_epi32(sum, zero), _mm256_unpackhi_epi32(sum, zero));
 }
 
-void toPlanes(const WaveInfo& info, const uint8_t* in, int64_t frames, float* planes)
+__attribute__((target("avx2"))) int64_t runInt16Avx2(const uint8_t* bytes, int64_t samples, int64_t sq[2],
+                                                     int16_t lo[16], int16_t hi[16])
 {
-    const int ch = info.channels;
-    const int bytes = sampleBytes(info);
-    if (effectiveFormatTag(info) == kFormatFloat) {
-        if (bytes == 4)
-            deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
-                float f;
-                std::memcpy(&f, p + 4 * k, 4);
-                return f;
-            });
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    const __m256i odd = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+    __m256i vlo = _mm256_set1_epi16(32767), vhi = _mm256_set1_epi16(-32768);
+    __m256i accEven = zero, accOdd = zero;
+    int64_t s = 0;
+    for (; s + 48 <= samples; s += 48) {
+        __m256i v0, v1, v2;
+        std::memcpy(&v0, bytes + 2 * s, 32);
+        std::memcpy(&v1, bytes + 2 * s + 32, 32);
+        std::memcpy(&v2, bytes + 2 * s + 64, 32);
+        vlo = _mm256_min_epi16(vlo, _mm256_min_epi16(v0, _mm256_min_epi16(v1, v2)));
+        vhi = _mm256_max_epi16(vhi, _mm256_max_epi16(v0, _mm256_max_epi16(v1, v2)));
+        const __m256i e = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(v0, _mm256_and_si256(v0, even)),
+                                                            _mm256_madd_epi16(v1, _mm256_and_si256(v1, even))),
+                                           _mm256_madd_epi16(v2, _mm256_and_si256(v2, even)));
+        const __m256i o = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(v0, _mm256_and_si256(v0, odd)),
+                                                            _mm256_madd_epi16(v1, _mm256_and_si256(v1, odd))),
+                                           _mm256_madd_epi16(v2, _mm256_and_si256(v2, odd)));
+        accEven = _mm256_add_epi64(accEven, widenAvx2(e));
+        accOdd = _mm256_add_epi64(accOdd, widenAvx2(o));
+    }
+    for (; s + 16 <= samples; s += 16) {
+        __m256i v;
+        std::memcpy(&v, bytes + 2 * s, 32);
+        vlo = _mm256_min_epi16(vlo, v);
+        vhi = _mm256_max_epi16(vhi, v);
+        accEven = _mm256_add_epi64(accEven, widenAvx2(_mm256_madd_epi16(v, _mm256_and_si256(v, even))));
+        accOdd = _mm256_add_epi64(accOdd, widenAvx2(_mm256_madd_epi16(v, _mm256_and_si256(v, odd))));
+    }
+    int64_t e64[4], o64[4];
+    std::memcpy(e64, &accEven, 32);
+    std::memcpy(o64, &accOdd, 32);
+    sq[0] = e64[0] + e64[1] + e64[2] + e64[3];
+    sq[1] = o64[0] + o64[1] + o64[2] + o64[3];
+    std::memcpy(lo, &vlo, 32);
+    std::memcpy(hi, &vhi, 32);
+    return s;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+#if defined(__SSE2__)
+// The same on 8 samples a step with SSE2, which every x86-64 has.
+int64_t runInt16Sse2(const uint8_t* bytes, int64_t samples, int64_t sq[2], int16_t lo[16], int16_t hi[16])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i even = _mm_set1_epi32(0xFFFF);
+    const __m128i odd = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    __m128i vlo = _mm_set1_epi16(32767), vhi = _mm_set1_epi16(-32768);
+    __m128i accEven = zero, accOdd = zero;
+    const auto widen = [zero](__m128i sum) {
+        return _mm_add_epi64(_mm_unpacklo_epi32(sum, zero), _mm_unpackhi_epi32(sum, zero));
+    };
+    int64_t s = 0;
+    // Each product is at most 2^30, so three of them fit a 32-bit lane
+    // (unsigned) before it must be widened.
+    for (; s + 24 <= samples; s += 24) {
+        __m128i v0, v1, v2;
+        std::memcpy(&v0, bytes + 2 * s, 16);
+        std::memcpy(&v1, bytes + 2 * s + 16, 16);
+        std::memcpy(&v2, bytes + 2 * s + 32, 16);
+        vlo = _mm_min_epi16(vlo, _mm_min_epi16(v0, _mm_min_epi16(v1, v2)));
+        vhi = _mm_max_epi16(vhi, _mm_max_epi16(v0, _mm_max_epi16(v1, v2)));
+        const __m128i e = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, _mm_and_si128(v0, even)),
+                                                      _mm_madd_epi16(v1, _mm_and_si128(v1, even))),
+                                        _mm_madd_epi16(v2, _mm_and_si128(v2, even)));
+        const __m128i o = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, _mm_and_si128(v0, odd)),
+                                                      _mm_madd_epi16(v1, _mm_and_si128(v1, odd))),
+                                        _mm_madd_epi16(v2, _mm_and_si128(v2, odd)));
+        accEven = _mm_add_epi64(accEven, widen(e));
+        accOdd = _mm_add_epi64(accOdd, widen(o));
+    }
+    for (; s + 8 <= samples; s += 8) {
+        __m128i v;
+        std::memcpy(&v, bytes + 2 * s, 16);
+        vlo = _mm_min_epi16(vlo, v);
+        vhi = _mm_max_epi16(vhi, v);
+        accEven = _mm_add_epi64(accEven, widen(_mm_madd_epi16(v, _mm_and_si128(v, even))));
+        accOdd = _mm_add_epi64(accOdd, widen(_mm_madd_epi16(v, _mm_and_si128(v, odd))));
+    }
+    int64_t e64[2], o64[2];
+    std::memcpy(e64, &accEven, 16);
+    std::memcpy(o64, &accOdd, 16);
+    sq[0] = e64[0] + e64[1];
+    sq[1] = o64[0] + o64[1];
+    std::memcpy(lo, &vlo, 16);
+    std::memcpy(lo + 8, &vlo, 16);
+    std::memcpy(hi, &vhi, 16);
+    std::memcpy(hi + 8, &vhi, 16);
+    return s;
+}
+#endif
+
+// 16-bit runs: exact integer sums, so the levels do not depend on how the
+// file is cut into pieces or which kernel ran. Stereo and mono go through a
+// vector kernel whose lane i holds channel i % ch (for stereo the even lanes
+// are left, the odd ones right; for mono every lane is the one channel).
+void runInt16(const uint8_t* bytes, int64_t frames, int ch, const RunStats& out)
+{
+    const auto sample = [bytes](int64_t i) {
+        int16_t v;
+        std::memcpy(&v, bytes + 2 * i, 2);
+        return static_cast<int32_t>(v);
+    };
+    int64_t sq[2] = {0, 0};
+    int32_t lo[2] = {32767, 32767};
+    int32_t hi[2] = {-32768, -32768};
+    if (ch <= 2) {
+        int64_t lanes[2] = {0, 0};
+        int16_t l16[16], h16[16];
+        int64_t done = 0;
+#if defined(QS_HAVE_AVX2_KERNEL)
+        if (haveAvx2())
+            done = runInt16Avx2(bytes, frames * ch, lanes, l16, h16);
         else
-            deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
-                double d;
-                std::memcpy(&d, p + 8 * k, 8);
-                return static_cast<float>(d);
-            });
+#endif
+#if defined(__SSE2__)
+            done = runInt16Sse2(bytes, frames * ch, lanes, l16, h16);
+#endif
+        if (ch == 2) {
+            sq[0] = lanes[0];
+            sq[1] = lanes[1];
+        } else {
+            sq[0] = lanes[0] + lanes[1];
+        }
+        if (done > 0)
+            for (int i = 0; i < 16; ++i) {
+                lo[i % ch] = std::min<int32_t>(lo[i % ch], l16[i]);
+                hi[i % ch] = std::max<int32_t>(hi[i % ch], h16[i]);
+            }
+        for (int64_t k = done / ch; k < frames; ++k)
+            for (int c = 0; c < ch; ++c) {
+                const int32_t v = sample(k * ch + c);
+                sq[c] += v * v;
+                lo[c] = std::min(lo[c], v);
+                hi[c] = std::max(hi[c], v);
+            }
+        for (int c = 0; c < ch; ++c) {
+            out.squares[c] += static_cast<double>(sq[c]) * (1.0 / (32768.0 * 32768.0));
+            out.lo[c] = std::min(out.lo[c], static_cast<float>(lo[c]) * (1.0f / 32768.0f));
+            out.hi[c] = std::max(out.hi[c], static_cast<float>(hi[c]) * (1.0f / 32768.0f));
+        }
         return;
     }
-    switch (bytes) {
-    case 1:
-        deinterleave(in, frames, ch, planes,
-                     [](const uint8_t* p, int64_t k) { return (static_cast<float>(p[k]) - 128.0f) * (1.0f / 128.0f); });
-        break;
-    case 2:
-        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
-            int16_t v;
-            std::memcpy(&v, p + 2 * k, 2);
-            return static_cast<float>(v) * (1.0f / 32768.0f);
-        });
-        break;
-    case 3:
-        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
-            const uint8_t* s = p + 3 * k;
-            const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 | static_cast<uint32_t>(s[1]) << 16 |
-                                                   static_cast<uint32_t>(s[2]) << 24) >> 8;
-            return static_cast<float>(v) * (1.0f / 8388608.0f);
-        });
-        break;
-    default:
-        deinterleave(in, frames, ch, planes, [](const uint8_t* p, int64_t k) {
-            int32_t v;
-            std::memcpy(&v, p + 4 * k, 4);
-            return static_cast<float>(v) * (1.0f / 2147483648.0f);
-        });
-        break;
-    }
-}
-
-float toDb(double meanSquare)
-{
-    if (!(meanSquare > 1e-12)) // -120 dB and digital silence alike
-        return static_cast<float>(kSilenceDb);
-    return static_cast<float>(std::max(kSilenceDb, 10.0 * std::log10(meanSquare)));
-}
-
-// Accumulates the pass as pieces of frames arrive.
-class Accumulator {
-public:
-    Accumulator(Analysis& a) : a_(a), sums_(static_cast<size_t>(a.channels)), mins_(sums_.size()), maxs_(sums_.size())
-    {
-        resetBlock();
-        resetPeak();
-    }
-
-    // frames frames, one plane of floats per channel (see toPlanes), in order.
-    void add(const float* planes, int64_t frames)
-    {
-        const int ch = a_.channels;
-        int64_t i = 0;
-        while (i < frames) {
-            // A run that ends no block and no peak entry, processed channel by channel.
-            const int64_t run = std::min({frames - i, static_cast<int64_t>(a_.blockFrames - inBlock_),
-                                          static_cast<int64_t>(kFinePeakFrames - inPeak_)});
-            for (int c = 0; c < ch; ++c) {
-                const float* p = planes + static_cast<ptrdiff_t>(c) * frames + i;
-                // Single precision is plenty for a level in dB over at most a
-                // few hundred samples; the simd reductions let the compiler
-                // reorder them into vector lanes.
-                float sum = 0.0f;
-                float lo = mins_[static_cast<size_t>(c)];
-                float hi = maxs_[static_cast<size_t>(c)];
-#pragma omp simd reduction(+ : sum) reduction(min : lo) reduction(max : hi)
-                for (int64_t k = 0; k < run; ++k) {
-                    const float v = p[k];
-                    sum += v * v;
-                    lo = v < lo ? v : lo;
-                    hi = v > hi ? v : hi;
-                }
-                sums_[static_cast<size_t>(c)] += sum;
-                mins_[static_cast<size_t>(c)] = lo;
-                maxs_[static_cast<size_t>(c)] = hi;
-            }
-            i += run;
-            inBlock_ += static_cast<int>(run);
-            inPeak_ += static_cast<int>(run);
-            if (inBlock_ == a_.blockFrames)
-                endBlock();
-            if (inPeak_ == kFinePeakFrames)
-                endPeak();
+    for (int c = 0; c < ch; ++c) {
+        int64_t s = 0;
+        int32_t l = 32767, h = -32768;
+        for (int64_t k = 0; k < frames; ++k) {
+            const int32_t v = sample(k * ch + c);
+            s += v * v;
+            l = std::min(l, v);
+            h = std::max(h, v);
         }
+        out.squares[c] += static_cast<double>(s) * (1.0 / (32768.0 * 32768.0));
+        out.lo[c] = std::min(out.lo[c], static_cast<float>(l) * (1.0f / 32768.0f));
+        out.hi[c] = std::max(out.hi[c], static_cast<float>(h) * (1.0f / 32768.0f));
+    }
+}
+
+// Any other layout: samples decoded to floats first (interleaved), then
+// reduced channel by channel, summed in order in single precision (enough
+// for a level in dB over at most 256 samples).
+void runFloats(const float* samples, int64_t frames, int ch, const RunStats& out)
+{
+    for (int c = 0; c < ch; ++c) {
+        float sum = 0.0f;
+        float lo = out.lo[c];
+        float hi = out.hi[c];
+        const float* q = samples + c;
+        for (int64_t k = 0; k < frames; ++k) {
+            const float v = q[k * ch];
+            sum += v * v;
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        out.squares[c] += sum;
+        out.lo[c] = lo;
+        out.hi[c] = hi;
+    }
+}
+
+// The levels and the fine peak entries of one piece of the audio: frames
+// [firstFrame, firstFrame + frames), firstFrame on a block boundary. Its
+// first and last entries may be partial: whole entries are made by joining
+// pieces (Joiner).
+struct PieceResult {
+    int64_t firstFrame = 0;
+    int64_t frames = 0;
+    std::vector<float> levels;
+    int64_t firstEntry = 0;
+    std::vector<float> min, max;
+    bool readFailed = false;
+    int error = 0;
+};
+
+// Reads and computes pieces; one per thread.
+class PieceWorker {
+public:
+    PieceWorker(const AnalysisSource& source, int fd, int64_t totalFrames, int blockFrames, bool peaks)
+        : fd_(fd), dataStart_(source.dataStart), total_(totalFrames), blockFrames_(blockFrames),
+          peaks_(peaks), ch_(source.info.channels), frameBytes_(std::max(source.info.blockAlign, 1)),
+          sampleBytes_(sampleBytes(source.info)), isFloat_(effectiveFormatTag(source.info) == kFormatFloat),
+          int16_(!isFloat_ && sampleBytes_ == 2), squares_(static_cast<size_t>(ch_)), sums_(squares_.size()),
+          lo_(squares_.size()), hi_(squares_.size())
+    {
     }
 
-    void finish()
+    void compute(int64_t firstFrame, int64_t frames, PieceResult& r)
     {
-        if (inBlock_ > 0)
-            endBlock();
-        if (inPeak_ > 0)
-            endPeak();
-        foldCoarse();
+        r.firstFrame = firstFrame;
+        r.frames = frames;
+        r.levels.clear();
+        r.min.clear();
+        r.max.clear();
+        r.readFailed = false;
+        r.firstEntry = firstFrame / kFinePeakFrames;
+        const int64_t want = frames * frameBytes_;
+        bytes_.resize(static_cast<size_t>(want));
+        int64_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd_, bytes_.data() + got, static_cast<size_t>(want - got),
+                                      static_cast<off_t>(dataStart_ + firstFrame * frameBytes_ + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                r.readFailed = true;
+                r.error = n == 0 ? EIO : errno;
+                return;
+            }
+            got += n;
+        }
+        const uint8_t* in = bytes_.data();
+        const float* decoded = nullptr;
+        if (!int16_) {
+            floats_.resize(static_cast<size_t>(frames * ch_));
+            wave::decodeSamples(in, frames * ch_, sampleBytes_, isFloat_, floats_.data());
+            decoded = floats_.data();
+        }
+        resetBlock();
+        resetEntry();
+        int64_t inBlock = 0;
+        for (int64_t f = 0; f < frames;) {
+            const int64_t at = firstFrame + f;
+            // Runs end at peak entries even without peaks: a float layout's
+            // levels then add up the same way either way.
+            const int64_t run = std::min({frames - f, blockFrames_ - inBlock, kFinePeakFrames - at % kFinePeakFrames});
+            const RunStats stats{squares_.data(), lo_.data(), hi_.data()};
+            if (int16_) {
+                runInt16(in + f * frameBytes_, run, ch_, stats);
+                addSampleSums(in + f * frameBytes_, run, ch_, sums_.data());
+            } else {
+                runFloats(decoded + f * ch_, run, ch_, stats);
+                addSampleSums(decoded + f * ch_, run, ch_, sums_.data());
+            }
+            f += run;
+            inBlock += run;
+            if (inBlock == blockFrames_) {
+                endBlock(inBlock, r);
+                inBlock = 0;
+            }
+            if (peaks_ && (firstFrame + f) % kFinePeakFrames == 0)
+                endEntry(r);
+        }
+        // The audio's last block may be partial; no other piece ends inside one.
+        if (inBlock > 0 && firstFrame + frames == total_)
+            endBlock(inBlock, r);
+        if (peaks_ && (firstFrame + frames) % kFinePeakFrames != 0)
+            endEntry(r);
     }
 
 private:
     void resetBlock()
     {
+        std::fill(squares_.begin(), squares_.end(), 0.0);
         std::fill(sums_.begin(), sums_.end(), 0.0);
-        inBlock_ = 0;
     }
-    void resetPeak()
+    void resetEntry()
     {
-        std::fill(mins_.begin(), mins_.end(), 1e30f);
-        std::fill(maxs_.begin(), maxs_.end(), -1e30f);
-        inPeak_ = 0;
+        std::fill(lo_.begin(), lo_.end(), 1e30f);
+        std::fill(hi_.begin(), hi_.end(), -1e30f);
     }
-    void endBlock()
+    void endBlock(int64_t frames, PieceResult& r)
     {
-        double loudest = 0.0;
-        for (const double s : sums_)
-            loudest = std::max(loudest, s / inBlock_);
-        a_.levels.push_back(toDb(loudest));
+        // Without each block's mean: a DC offset is no sound (BlockLevel.h).
+        r.levels.push_back(blockLevelDb(sums_.data(), squares_.data(), ch_, static_cast<int>(frames)));
         resetBlock();
     }
-    void endPeak()
+    void endEntry(PieceResult& r)
     {
-        for (size_t c = 0; c < mins_.size(); ++c) {
-            a_.fine.min.push_back(mins_[c]);
-            a_.fine.max.push_back(maxs_[c]);
-        }
-        resetPeak();
+        r.min.insert(r.min.end(), lo_.begin(), lo_.end());
+        r.max.insert(r.max.end(), hi_.begin(), hi_.end());
+        resetEntry();
     }
-    // The coarse summary folds the fine one: 256 fine entries an entry.
-    void foldCoarse()
+
+    const int fd_;
+    const int64_t dataStart_;
+    const int64_t total_;
+    const int64_t blockFrames_;
+    const bool peaks_;
+    const int ch_;
+    const int64_t frameBytes_;
+    const int sampleBytes_;
+    const bool isFloat_;
+    const bool int16_;
+    std::vector<uint8_t> bytes_;
+    std::vector<float> floats_;
+    std::vector<double> squares_;
+    std::vector<double> sums_; // per channel, for the block's mean
+    std::vector<float> lo_, hi_;
+};
+
+// Joins pieces computed apart into the pieces handed over: the entry a piece
+// boundary splits is folded from both sides, and only whole entries (and, at
+// the end of the audio, the last) go out.
+class Joiner {
+public:
+    explicit Joiner(int channels) : ch_(channels) {}
+
+    void join(PieceResult& r, bool last, AnalysisPiece& out)
     {
-        const int64_t per = kCoarsePeakFrames / kFinePeakFrames;
-        const int ch = a_.channels;
-        const int64_t fineEntries = a_.fine.entries();
-        for (int64_t e = 0; e < fineEntries; e += per) {
-            const int64_t end = std::min(fineEntries, e + per);
-            for (int c = 0; c < ch; ++c) {
-                float lo = 1e30f, hi = -1e30f;
-                for (int64_t f = e; f < end; ++f) {
-                    lo = std::min(lo, a_.fine.min[static_cast<size_t>(f * ch + c)]);
-                    hi = std::max(hi, a_.fine.max[static_cast<size_t>(f * ch + c)]);
+        out.firstBlock = nextBlock_;
+        out.levels = std::move(r.levels);
+        nextBlock_ += static_cast<int64_t>(out.levels.size());
+        out.firstEntry = nextEntry_;
+        out.min.clear();
+        out.max.clear();
+        const int64_t entries = ch_ > 0 ? static_cast<int64_t>(r.min.size()) / ch_ : 0;
+        for (int64_t e = 0; e < entries; ++e) {
+            const int64_t index = r.firstEntry + e;
+            if (pending_ && pendingIndex_ != index)
+                flush(out);
+            const auto* lo = r.min.data() + e * ch_;
+            const auto* hi = r.max.data() + e * ch_;
+            if (!pending_) {
+                pendingMin_.assign(lo, lo + ch_);
+                pendingMax_.assign(hi, hi + ch_);
+                pendingIndex_ = index;
+                pending_ = true;
+            } else {
+                for (int c = 0; c < ch_; ++c) {
+                    pendingMin_[static_cast<size_t>(c)] = std::min(pendingMin_[static_cast<size_t>(c)], lo[c]);
+                    pendingMax_[static_cast<size_t>(c)] = std::max(pendingMax_[static_cast<size_t>(c)], hi[c]);
                 }
-                a_.coarse.min.push_back(lo);
-                a_.coarse.max.push_back(hi);
             }
+        }
+        const int64_t end = r.firstFrame + r.frames;
+        if (pending_ && (last || end % kFinePeakFrames == 0))
+            flush(out);
+        out.framesDone = end;
+    }
+
+private:
+    void flush(AnalysisPiece& out)
+    {
+        out.min.insert(out.min.end(), pendingMin_.begin(), pendingMin_.end());
+        out.max.insert(out.max.end(), pendingMax_.begin(), pendingMax_.end());
+        ++nextEntry_;
+        pending_ = false;
+    }
+
+    const int ch_;
+    int64_t nextBlock_ = 0;
+    int64_t nextEntry_ = 0;
+    bool pending_ = false;
+    int64_t pendingIndex_ = 0;
+    std::vector<float> pendingMin_, pendingMax_;
+};
+
+int64_t wholeFrames(const WaveInfo& info) { return wholeFrameBytes(info) / std::max(info.blockAlign, 1); }
+
+int blockFramesOf(const WaveInfo& info)
+{
+    return std::max(1, static_cast<int>(std::lround(info.samplesPerSec / 100.0)));
+}
+
+// The second thread: computes pieces 1, 3, 5, ... into a ring of slots the
+// calling thread empties in order. Whatever it throws is kept for the
+// calling thread.
+class Helper {
+public:
+    static constexpr int kSlots = 2;
+
+    Helper(PieceWorker& worker, int64_t pieces, int64_t pieceFrames, int64_t totalFrames)
+        : worker_(worker), pieces_(pieces), pieceFrames_(pieceFrames), total_(totalFrames)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Helper() { stop(); }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Piece k (odd) once it is done; rethrows what the helper threw.
+    PieceResult& wait(int64_t k)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ > k || failure_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return slots_[static_cast<size_t>((k / 2) % kSlots)];
+    }
+    // Slot of piece k may be used again.
+    void release(int64_t k)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = k + 1;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void run()
+    {
+        try {
+            for (int64_t k = 1; k < pieces_; k += 2) {
+                {
+                    std::unique_lock lock(mutex_);
+                    // The slot's previous piece (k - 2 * kSlots) must be taken.
+                    changed_.wait(lock, [&] { return stop_ || released_ > k - 2 * kSlots; });
+                    if (stop_)
+                        return;
+                }
+                const int64_t first = k * pieceFrames_;
+                worker_.compute(first, std::min(pieceFrames_, total_ - first), slots_[static_cast<size_t>((k / 2) % kSlots)]);
+                {
+                    std::lock_guard lock(mutex_);
+                    done_ = k + 1;
+                }
+                changed_.notify_all();
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+            }
+            changed_.notify_all();
         }
     }
 
-    Analysis& a_;
-    std::vector<double> sums_;
-    std::vector<float> mins_, maxs_;
-    int inBlock_ = 0;
-    int inPeak_ = 0;
+    PieceWorker& worker_;
+    const int64_t pieces_;
+    const int64_t pieceFrames_;
+    const int64_t total_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    int64_t done_ = 0;     // pieces before this one are done (odd ones by the helper)
+    int64_t released_ = 0; // pieces before this one are taken
+    std::exception_ptr failure_;
+    PieceResult slots_[kSlots];
+    std::thread thread_;
+};
+
+// Closes the descriptor on every way out.
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
 };
 
 } // namespace
 
-AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
-                                const AnalysisObserver& observer)
+bool AnalysisSource::operator==(const AnalysisSource& other) const
 {
-    out = Analysis{};
-    out.rate = info.samplesPerSec;
-    out.channels = info.channels;
-    const int64_t align = std::max(info.blockAlign, 1);
-    out.frames = wholeFrameBytes(info) / align;
-    out.blockFrames = std::max(1, static_cast<int>(std::lround(info.samplesPerSec / 100.0)));
-    out.fine = {kFinePeakFrames, info.channels, {}, {}};
-    out.coarse = {kCoarsePeakFrames, info.channels, {}, {}};
-    out.levels.reserve(static_cast<size_t>(out.frames / out.blockFrames + 1));
-    out.fine.min.reserve(static_cast<size_t>((out.frames / kFinePeakFrames + 1) * info.channels));
-    out.fine.max.reserve(out.fine.min.capacity());
+    const WaveInfo& a = info;
+    const WaveInfo& b = other.info;
+    return path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
+           a.samplesPerSec == b.samplesPerSec && a.channels == b.channels && a.blockAlign == b.blockAlign &&
+           a.bitsPerSample == b.bitsPerSample && effectiveFormatTag(a) == effectiveFormatTag(b);
+}
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown)
+{
+    std::string reason = "an unexpected error";
+    try {
+        if (thrown)
+            std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        reason = std::strerror(ENOMEM);
+    } catch (const std::exception& e) {
+        if (*e.what() != '\0')
+            reason = e.what();
+    } catch (...) {
+    }
+    return {AnalysisOutcome::Failed, "Can not analyse the file " + path + ": " + reason};
+}
+
+Analysis emptyAnalysis(const AnalysisSource& source)
+{
+    Analysis a;
+    a.rate = source.info.samplesPerSec;
+    a.channels = source.info.channels;
+    a.frames = wholeFrames(source.info);
+    a.blockFrames = blockFramesOf(source.info);
+    a.fine = {kFinePeakFrames, source.info.channels, {}, {}};
+    a.coarse = {kCoarsePeakFrames, source.info.channels, {}, {}};
+    return a;
+}
+
+bool appendPiece(Analysis& a, const AnalysisPiece& piece)
+{
+    const int ch = std::max(a.channels, 1);
+    if (piece.firstBlock != static_cast<int64_t>(a.levels.size()) || piece.firstEntry != a.fine.entries() ||
+        piece.min.size() != piece.max.size() || piece.min.size() % static_cast<size_t>(ch) != 0)
+        return false;
+    a.levels.insert(a.levels.end(), piece.levels.begin(), piece.levels.end());
+    if (!piece.min.empty()) {
+        a.fine.min.insert(a.fine.min.end(), piece.min.begin(), piece.min.end());
+        a.fine.max.insert(a.fine.max.end(), piece.max.begin(), piece.max.end());
+        wave::extendCoarse(a.fine, a.coarse);
+    }
+    return true;
+}
+
+AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObserver& observer,
+                               const AnalysisOptions& options)
+{
+    const WaveInfo& info = source.info;
+    const int64_t total = wholeFrames(info);
+    const int blockFrames = blockFramesOf(info);
+    const int64_t frameBytes = std::max(info.blockAlign, 1);
+
+    const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return {AnalysisOutcome::ReadError, msg::cannotRead(path, errno)};
+        return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, errno)};
+    const FileCloser closer{fd};
     // The whole file is read once, in order: let the kernel read ahead far.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const int64_t frameBytes = align;
-    const int64_t piece = std::max<int64_t>(1, static_cast<int64_t>(kPieceBytes) / frameBytes) * frameBytes;
-    std::vector<uint8_t> bytes(static_cast<size_t>(piece));
-    std::vector<float> samples(static_cast<size_t>(piece / sampleBytes(info)));
-    Accumulator acc(out);
-    const int64_t total = out.frames * frameBytes;
-    AnalysisResult result;
-    for (int64_t done = 0; done < total;) {
-        if (observer.stopRequested && observer.stopRequested()) {
-            result.outcome = AnalysisOutcome::Stopped;
-            break;
-        }
-        const int64_t want = std::min(piece, total - done);
-        int64_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(fd, bytes.data() + got, static_cast<size_t>(want - got),
-                                      static_cast<off_t>(dataStart + done + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                result = {AnalysisOutcome::ReadError, msg::cannotRead(path, n == 0 ? EIO : errno)};
-                break;
-            }
-            got += n;
-        }
-        if (result.outcome != AnalysisOutcome::Done)
-            break;
-        const int64_t frames = want / frameBytes;
-        toPlanes(info, bytes.data(), frames, samples.data());
-        acc.add(samples.data(), frames);
-        done += want;
-        if (observer.progress)
-            observer.progress(done / frameBytes, out.frames);
+    // Whole blocks a piece, so no block is split between two threads.
+    const int64_t blocksPerPiece = std::max<int64_t>(1, kPieceBytes / frameBytes / blockFrames);
+    const int64_t pieceFrames = blocksPerPiece * blockFrames;
+    const int64_t pieces = (total + pieceFrames - 1) / pieceFrames;
+    int threads = options.threads > 0 ? options.threads : (std::thread::hardware_concurrency() >= 2 ? 2 : 1);
+    if (pieces < kPiecesForTwoThreads)
+        threads = 1;
+
+    PieceWorker mine(source, fd, total, blockFrames, options.peaks);
+    std::unique_ptr<PieceWorker> theirs;
+    std::unique_ptr<Helper> helper;
+    if (threads > 1) {
+        theirs = std::make_unique<PieceWorker>(source, fd, total, blockFrames, options.peaks);
+        helper = std::make_unique<Helper>(*theirs, pieces, pieceFrames, total);
     }
-    ::close(fd);
-    if (result.outcome == AnalysisOutcome::Done)
-        acc.finish();
-    return result;
+    Joiner joiner(info.channels);
+    PieceResult own;
+    AnalysisPiece out;
+    for (int64_t k = 0; k < pieces; ++k) {
+        if (observer.stopRequested && observer.stopRequested())
+            return {AnalysisOutcome::Stopped, {}};
+        PieceResult* r = &own;
+        if (helper && k % 2 == 1) {
+            r = &helper->wait(k);
+        } else {
+            const int64_t first = k * pieceFrames;
+            mine.compute(first, std::min(pieceFrames, total - first), own);
+        }
+        if (r->readFailed)
+            return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, r->error)};
+        joiner.join(*r, k + 1 == pieces, out);
+        if (helper && k % 2 == 1)
+            helper->release(k);
+        if (observer.piece)
+            observer.piece(out);
+        if (observer.progress)
+            observer.progress(out.framesDone, total);
+    }
+    return {};
+}
+
+AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
+                                const AnalysisObserver& observer, const AnalysisOptions& options)
+{
+    const AnalysisSource source{path, info, dataStart};
+    out = emptyAnalysis(source);
+    out.levels.reserve(static_cast<size_t>(out.frames / out.blockFrames + 1));
+    if (options.peaks) {
+        out.fine.min.reserve(static_cast<size_t>((out.frames / kFinePeakFrames + 1) * info.channels));
+        out.fine.max.reserve(out.fine.min.capacity());
+    }
+    AnalysisObserver keep = observer;
+    keep.piece = [&](AnalysisPiece& piece) {
+        appendPiece(out, piece);
+        if (observer.piece)
+            observer.piece(piece);
+    };
+    return runAnalysisPass(source, keep, options);
 }
 
 } // namespace qs

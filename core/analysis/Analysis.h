@@ -7,13 +7,16 @@
 // - peaks: per channel, the smallest and largest sample (full scale -1..1)
 //   of every 256 frames and of every 65536 frames.
 //
-// The pass reads the file in large sequential pieces, so it can run on a
-// worker thread: it reports progress and asks whether to stop between
-// pieces, a few milliseconds apart.
+// The pass reads the file in large sequential pieces, on the calling thread
+// and, when the machine has a second core, on one more: the pieces are
+// computed apart and handed over in order. Between pieces it reports
+// progress, asks whether to stop and hands over what is finished, so a
+// caller can show the peaks as they arrive or keep only what it needs.
 
 #include "core/document/Document.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,11 +48,25 @@ struct Analysis {
     double blockSeconds() const { return rate > 0 ? static_cast<double>(blockFrames) / rate : 0.0; }
 };
 
-enum class AnalysisOutcome { Done, Stopped, ReadError };
+// Failed: the pass threw (analysisFailure says why).
+enum class AnalysisOutcome { Done, Stopped, ReadError, Failed };
 
 struct AnalysisResult {
     AnalysisOutcome outcome = AnalysisOutcome::Done;
-    std::string message; // the read error's text
+    std::string message; // the read error's or the failure's text
+};
+
+// What the pass has finished since it last handed over: the levels of blocks
+// firstBlock.., the fine peak entries firstEntry.. (whole ones only, but at
+// the end of the audio), and how many frames are read. Pieces join up: each
+// starts where the one before ended.
+struct AnalysisPiece {
+    int64_t firstBlock = 0;
+    std::vector<float> levels;
+    int64_t firstEntry = 0;
+    std::vector<float> min; // entry e, channel c at [(e - firstEntry) * channels + c]
+    std::vector<float> max;
+    int64_t framesDone = 0;
 };
 
 struct AnalysisObserver {
@@ -57,6 +74,9 @@ struct AnalysisObserver {
     std::function<void(int64_t done, int64_t total)> progress;
     // Asked between pieces: true stops the pass (outcome Stopped).
     std::function<bool()> stopRequested;
+    // Handed what is finished, between pieces, before progress; the piece may
+    // be moved from.
+    std::function<void(AnalysisPiece& piece)> piece;
 };
 
 // What a pass reads: a copy of the document's file and format, taken when it
@@ -65,11 +85,41 @@ struct AnalysisSource {
     std::string path;
     WaveInfo info;
     int64_t dataStart = 0;
+    // The same file and the same audio in it: path, start, length and layout.
+    bool operator==(const AnalysisSource& other) const;
 };
+
+struct AnalysisOptions {
+    // Without peaks the pass computes levels only: the finder needs no more.
+    bool peaks = true;
+    // Threads that read and compute: 0 takes two when the machine has two
+    // cores or more, else one.
+    int threads = 0;
+};
+
+// The pass over the audio that source describes in its file (the whole
+// frames of it), handing everything it finds to observer.piece and keeping
+// nothing. Exceptions (out of memory) leave it as they come.
+AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObserver& observer,
+                               const AnalysisOptions& options = {});
+
+// What a pass that threw ends as, for the one who runs it on a worker:
+// Failed, with a plain message naming the file and the reason (out of
+// memory, or the exception's own text).
+AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown);
+
+// An Analysis of source with nothing yet: rate, channels, frames, blockFrames
+// and the summaries' shapes set, no levels, no entries.
+Analysis emptyAnalysis(const AnalysisSource& source);
+
+// Appends a piece that starts where a ends (false, and a unchanged, when it
+// does not) and extends the coarse summary, so that after the last piece a
+// equals what analyseRecording makes.
+bool appendPiece(Analysis& a, const AnalysisPiece& piece);
 
 // The pass over the audio that info and dataStart describe in the file at
 // path (the whole frames of it). out is replaced whatever the outcome.
 AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
-                                const AnalysisObserver& observer = {});
+                                const AnalysisObserver& observer = {}, const AnalysisOptions& options = {});
 
 } // namespace qs

@@ -1,11 +1,15 @@
 #include "core/analysis/TrackFinder.h"
 
+#include "core/analysis/SleeveFit.h"
 #include "core/document/BreakPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 namespace qs {
 
@@ -13,63 +17,172 @@ namespace {
 
 constexpr int kMedianBlocks = 25;   // 250 ms: clicks and crackle vanish
 constexpr int kSecondBlocks = 100;  // 1 s
-constexpr int kExitBlocks = 20;     // 200 ms above T + 3 dB end a gap
+constexpr int kExitBlocks = 20;     // 200 ms above the run's level + 3 dB end a run
 constexpr double kHysteresisDb = 3.0;
 constexpr double kMinGapFloor = 0.25;
 constexpr double kRaiseStepDb = 3.0;
+// The automatic threshold over the recording's floor: a gap between tracks
+// sinks to the record's own silence (the lead-in's surface, the tape's hiss),
+// a pause inside the music does not.
+constexpr double kNearFloorDb = 6.0;
+// The quiet under the threshold lasts this long without a break, longer
+// than the moments a pianissimo bar touches the floor between its notes.
+constexpr double kMinCoreSeconds = 0.6;
+// A gap reaches from where the music fell this far under its median, so a
+// fade-out into a short silence counts whole towards the minimum gap.
+constexpr double kExtentUnderMusicDb = 30.0;
+// The music on both sides of a gap, within kContextSeconds, is at least this
+// much louder than the gap: a dip between two quiet bars is no gap. (Nor is
+// the end of a track that stays this close to the noise: too like its own
+// pauses to tell by level; exactly N tracks, or the sleeve, finds it.)
+constexpr double kDeepDb = 15.0;
+// Exactly N tracks relaxes that first, before it takes shorter gaps: a long
+// silence beside a quiet ending is surer than a short one in the music.
+constexpr double kRelaxedDeepDb = 9.0;
+constexpr double kContextSeconds = 15.0;
+// The next track sets in at the first kOnsetBlocks blocks in a row (50 ms,
+// longer than a click) that rise kOnsetRiseDb over the gap's level (the
+// median of its 250 ms medians under the threshold).
+constexpr double kOnsetRiseDb = 3.0;
+constexpr int kOnsetBlocks = 5;
+// A cut lies this far before the onset, or in the middle of a shorter gap.
+constexpr double kCutMarginSeconds = 0.5;
 
-std::vector<float> runningMedian(const std::vector<float>& x, int window)
-{
-    const int64_t n = static_cast<int64_t>(x.size());
-    const int64_t half = window / 2;
-    std::vector<float> out(x.size());
-    std::vector<float> w;
-    w.reserve(static_cast<size_t>(window));
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t a = std::max<int64_t>(0, i - half), b = std::min(n, i + half + 1);
-        w.assign(x.begin() + a, x.begin() + b);
-        std::nth_element(w.begin(), w.begin() + static_cast<int64_t>(w.size()) / 2, w.end());
-        out[static_cast<size_t>(i)] = w[w.size() / 2];
-    }
-    return out;
-}
 
-// The mean of a centred window of `window` blocks (shorter at the ends).
-std::vector<double> runningMean(const std::vector<float>& x, int window)
-{
-    const int64_t n = static_cast<int64_t>(x.size());
-    std::vector<double> prefix(x.size() + 1, 0.0);
-    for (int64_t i = 0; i < n; ++i)
-        prefix[static_cast<size_t>(i + 1)] = prefix[static_cast<size_t>(i)] + x[static_cast<size_t>(i)];
-    std::vector<double> out(x.size());
-    const int64_t half = window / 2;
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t a = std::max<int64_t>(0, i - half), b = std::min(n, i - half + window);
-        out[static_cast<size_t>(i)] = (prefix[static_cast<size_t>(b)] - prefix[static_cast<size_t>(a)]) / static_cast<double>(b - a);
+// The 1 s running mean of the smoothed levels, worked out where it is asked
+// for rather than kept: a centred window of kSecondBlocks blocks (shorter at
+// the ends), as the difference of two prefix sums divided by the window's
+// length. The prefix sums are added up in order from the first block, with
+// every kCheckpointBlocks-th kept, so any of them is found again exactly,
+// bit for bit, by adding on from the checkpoint before it.
+class SecondLevels {
+public:
+    static constexpr int64_t kCheckpointBlocks = 4096;
+
+    explicit SecondLevels(const std::vector<float>& smooth) : x_(smooth), n_(static_cast<int64_t>(smooth.size()))
+    {
+        double p = 0.0;
+        for (int64_t i = 0; i < n_; ++i) {
+            if (i % kCheckpointBlocks == 0)
+                checkpoints_.push_back(p);
+            p += x_[static_cast<size_t>(i)];
+        }
+        checkpoints_.push_back(p); // for n_ itself when it is a multiple
     }
-    return out;
+
+    int64_t size() const { return n_; }
+
+    // Reads the means of blocks in increasing order, each prefix sum added
+    // once: seek, then at(i) for i not below the last.
+    class Cursor {
+    public:
+        explicit Cursor(const SecondLevels& s) : s_(s) {}
+        double at(int64_t i)
+        {
+            const int64_t half = kSecondBlocks / 2;
+            const int64_t a = std::max<int64_t>(0, i - half), b = std::min(s_.n_, i - half + kSecondBlocks);
+            return (high_.to(s_, b) - low_.to(s_, a)) / static_cast<double>(b - a);
+        }
+
+    private:
+        // The prefix sum up to block j, walking forward (or restarting at a
+        // checkpoint when j lies behind or far ahead).
+        struct Prefix {
+            int64_t j = -1;
+            double p = 0.0;
+            double to(const SecondLevels& s, int64_t want)
+            {
+                if (j < 0 || want < j || want - j > kCheckpointBlocks) {
+                    j = want / kCheckpointBlocks * kCheckpointBlocks;
+                    p = s.checkpoints_[static_cast<size_t>(j / kCheckpointBlocks)];
+                }
+                for (; j < want; ++j)
+                    p += s.x_[static_cast<size_t>(j)];
+                return p;
+            }
+        };
+        const SecondLevels& s_;
+        Prefix low_, high_;
+    };
+
+private:
+    const std::vector<float>& x_;
+    int64_t n_;
+    std::vector<double> checkpoints_;
+};
+
+// The value nth_element would put at position k of a sorted copy of x,
+// found without a copy: a histogram of the top 16 bits of each float's
+// ordering key, then of the low 16 bits within the bucket that holds it.
+float orderStatistic(const std::vector<float>& x, size_t k)
+{
+    const auto key = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+    };
+    std::vector<uint32_t> counts(65536);
+    for (const float f : x)
+        ++counts[key(f) >> 16];
+    uint32_t top = 0;
+    while (k >= counts[top])
+        k -= counts[top++];
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const float f : x) {
+        const uint32_t kk = key(f);
+        if (kk >> 16 == top)
+            ++counts[kk & 0xFFFFu];
+    }
+    uint32_t low = 0;
+    while (k >= counts[low])
+        k -= counts[low++];
+    const uint32_t found = top << 16 | low;
+    const uint32_t u = (found & 0x80000000u) != 0 ? found & 0x7FFFFFFFu : ~found;
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
 }
 
 struct Levels {
-    std::vector<float> smooth;   // running median
-    std::vector<double> second;  // 1 s running mean of smooth
+    const SmoothedLevels& src;
+    const std::vector<float>& smooth; // running median
+    SecondLevels second;              // 1 s running mean of smooth
     double blockSeconds = 0.01;
     double duration = 0.0;
     double floorDb = 0.0;
     double musicDb = 0.0;
     double autoThreshold = 0.0;
+    explicit Levels(const SmoothedLevels& s)
+        : src(s), smooth(s.smooth()), second(s.smooth()), blockSeconds(s.blockSeconds()), duration(s.duration())
+    {
+    }
+    int64_t size() const { return static_cast<int64_t>(smooth.size()); }
+    float rawAt(int64_t i) const { return src.level(i); }
+    float smoothAt(int64_t i) const { return smooth[static_cast<size_t>(i)]; }
+    int64_t block(double t) const
+    {
+        return std::clamp<int64_t>(std::llround(t / blockSeconds), 0, std::max<int64_t>(0, size() - 1));
+    }
+    // The loudest second within [from, to) blocks (clipped), or nothing.
+    std::optional<double> loudest(int64_t from, int64_t to) const
+    {
+        from = std::max<int64_t>(0, from);
+        to = std::min(size(), to);
+        if (from >= to)
+            return std::nullopt;
+        SecondLevels::Cursor cursor(second);
+        double most = cursor.at(from);
+        for (int64_t i = from + 1; i < to; ++i)
+            most = std::max(most, cursor.at(i));
+        return most;
+    }
 };
 
-Levels measure(const Analysis& a)
+void measure(Levels& l)
 {
-    Levels l;
-    l.blockSeconds = a.blockSeconds();
-    l.duration = a.rate > 0 ? static_cast<double>(a.frames) / a.rate : 0.0;
-    l.smooth = runningMedian(a.levels, kMedianBlocks);
-    l.second = runningMean(l.smooth, kSecondBlocks);
     if (l.smooth.empty()) {
         l.floorDb = l.musicDb = l.autoThreshold = kSilenceDb;
-        return l;
+        return;
     }
     // The quietest level held for a whole second: an LP side's gaps are often
     // under 1% of it, so no percentile would find them.
@@ -86,24 +199,44 @@ Levels measure(const Analysis& a)
         }
         floor /= kSecondBlocks;
     }
-    std::vector<float> sorted = l.smooth;
-    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
     l.floorDb = floor;
-    l.musicDb = sorted[static_cast<size_t>(n / 2)];
-    l.autoThreshold = l.floorDb + std::max(6.0, 0.25 * (l.musicDb - l.floorDb));
-    return l;
+    l.musicDb = orderStatistic(l.smooth, static_cast<size_t>(n / 2));
+    l.autoThreshold = std::min(l.floorDb + kNearFloorDb, std::max(l.floorDb, l.musicDb - kNearFloorDb));
 }
 
-// Runs below T lasting at least minGap; a run ends only after 200 ms above
-// T + 3 dB, so a quiet passage's flicker across T does not split it.
-std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minGapSeconds)
+// Where the next music sets in after the quiet at `from`, up to `limit`
+// (returned when it does not): the first kOnsetBlocks unsmoothed blocks in a
+// row that are kOnsetRiseDb louder than the gap's level gapDb.
+int64_t onsetAfter(const Levels& l, int64_t from, int64_t limit, double gapDb)
+{
+    const double rise = gapDb + kOnsetRiseDb;
+    int64_t run = 0;
+    for (int64_t j = from; j < limit; ++j) {
+        run = l.rawAt(j) > rise ? run + 1 : 0;
+        if (run >= kOnsetBlocks)
+            return j - run + 1;
+    }
+    return limit;
+}
+
+// Gaps: runs under the extent level (the threshold, or kExtentUnderMusicDb
+// under the music when that is higher, so a fade-out's tail belongs to the
+// gap) whose quietest 250 ms lie under the threshold, lasting minGap up to
+// the next track's onset, with music at least kDeepDb louder on both sides.
+// A run ends only after 200 ms above its level + 3 dB, so a quiet passage's
+// flicker across it does not split it; the onset, not that end, places the
+// cut, so a soft start is not taken for more of the gap.
+std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minGapSeconds, double deepDb = kDeepDb)
 {
     std::vector<ProposedCut> gaps;
-    const int64_t n = static_cast<int64_t>(l.smooth.size());
+    const int64_t n = l.size();
     const int64_t minBlocks = std::max<int64_t>(1, std::llround(minGapSeconds / l.blockSeconds));
+    const int64_t context = std::llround(kContextSeconds / l.blockSeconds);
+    const int64_t coreBlocks = std::llround(kMinCoreSeconds / l.blockSeconds);
+    const double extent = std::max(threshold, l.musicDb - kExtentUnderMusicDb);
     int64_t i = 0;
     while (i < n) {
-        if (l.smooth[static_cast<size_t>(i)] >= threshold) {
+        if (l.smoothAt(i) >= extent) {
             ++i;
             continue;
         }
@@ -111,7 +244,7 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
         int64_t end = n;
         int64_t above = 0;
         for (int64_t j = i; j < n; ++j) {
-            if (l.smooth[static_cast<size_t>(j)] > threshold + kHysteresisDb) {
+            if (l.smoothAt(j) > extent + kHysteresisDb) {
                 if (++above >= kExitBlocks) {
                     end = j - above + 1;
                     break;
@@ -120,21 +253,43 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
                 above = 0;
             }
         }
-        if (end - start >= minBlocks) {
-            double sum = 0.0;
-            for (int64_t k = start; k < end; ++k)
-                sum += l.smooth[static_cast<size_t>(k)];
-            ProposedCut g;
-            g.kind = CutKind::Gap;
-            g.gapStart = static_cast<double>(start) * l.blockSeconds;
-            g.gapEnd = std::min(l.duration, static_cast<double>(end) * l.blockSeconds);
-            g.levelDb = sum / static_cast<double>(end - start);
-            g.score = (g.gapEnd - g.gapStart) * (threshold - g.levelDb);
-            // Half a second before the music comes back, inside the gap.
-            g.time = std::clamp(g.gapEnd - 0.5, g.gapStart, g.gapEnd);
-            gaps.push_back(g);
-        }
         i = std::max(end, start + 1);
+        // The quietest point; of equals the last, nearest the next music.
+        int64_t deepest = start;
+        int64_t core = 0, longestCore = 0;
+        std::vector<float> under;
+        for (int64_t k = start; k < end; ++k) {
+            if (l.smoothAt(k) <= l.smoothAt(deepest))
+                deepest = k;
+            core = l.smoothAt(k) < threshold ? core + 1 : 0;
+            longestCore = std::max(longestCore, core);
+            if (core > 0)
+                under.push_back(l.smoothAt(k));
+        }
+        if (longestCore < std::min(minBlocks, coreBlocks))
+            continue;
+        std::nth_element(under.begin(), under.begin() + static_cast<ptrdiff_t>(under.size() / 2), under.end());
+        const double gapDb = under[under.size() / 2];
+        const int64_t onset = onsetAfter(l, deepest, end, gapDb);
+        if (onset - start < minBlocks)
+            continue;
+        const auto before = l.loudest(start - context, start);
+        const auto after = l.loudest(onset, onset + context);
+        if ((before && *before < gapDb + deepDb) || (after && *after < gapDb + deepDb))
+            continue;
+        double sum = 0.0;
+        for (int64_t k = start; k < onset; ++k)
+            sum += l.smoothAt(k);
+        ProposedCut g;
+        g.kind = CutKind::Gap;
+        g.gapStart = static_cast<double>(start) * l.blockSeconds;
+        g.gapEnd = std::min(l.duration, static_cast<double>(onset) * l.blockSeconds);
+        g.levelDb = sum / static_cast<double>(onset - start);
+        g.score = (g.gapEnd - g.gapStart) * (extent - gapDb);
+        // Before the next music sets in, never after: half a second before it,
+        // or the middle of a shorter gap.
+        g.time = std::clamp(std::max(g.gapEnd - kCutMarginSeconds, (g.gapStart + g.gapEnd) / 2), g.gapStart, g.gapEnd);
+        gaps.push_back(g);
     }
     return gaps;
 }
@@ -144,13 +299,22 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
 std::vector<ProposedCut> findValleys(const Levels& l, double threshold)
 {
     std::vector<ProposedCut> valleys;
-    const int64_t n = static_cast<int64_t>(l.second.size());
+    const int64_t n = l.second.size();
     const int64_t half = kSecondBlocks / 2;
+    // The means of blocks i - half .. i + half, computed in order.
+    constexpr int64_t kRing = 128;
+    static_assert(kRing > kSecondBlocks + 1);
+    std::vector<double> ring(kRing);
+    SecondLevels::Cursor cursor(l.second);
+    int64_t computed = 0;
+    const auto second = [&](int64_t k) { return ring[static_cast<size_t>(k % kRing)]; };
     for (int64_t i = 0; i < n; ++i) {
-        const double v = l.second[static_cast<size_t>(i)];
+        for (; computed < std::min(n, i + half + 1); ++computed)
+            ring[static_cast<size_t>(computed % kRing)] = cursor.at(computed);
+        const double v = second(i);
         bool lowest = true;
         for (int64_t k = std::max<int64_t>(0, i - half); k < std::min(n, i + half + 1) && lowest; ++k)
-            lowest = l.second[static_cast<size_t>(k)] > v || (l.second[static_cast<size_t>(k)] == v && k >= i);
+            lowest = second(k) > v || (second(k) == v && k >= i);
         if (!lowest)
             continue;
         ProposedCut c;
@@ -216,22 +380,45 @@ std::vector<ProposedCut> spread(const Levels& l, const std::vector<ProposedCut>&
             continue;
         }
         const auto block = [&](double t) {
-            return std::clamp<int64_t>(std::llround(t / l.blockSeconds), 0, static_cast<int64_t>(l.second.size()) - 1);
+            return std::clamp<int64_t>(std::llround(t / l.blockSeconds), 0, l.second.size() - 1);
         };
         int64_t at = block(centre);
-        for (int64_t b = block(centre - reach); b <= block(centre + reach); ++b)
-            if (l.second[static_cast<size_t>(b)] < l.second[static_cast<size_t>(at)])
+        double atLevel = SecondLevels::Cursor(l.second).at(at);
+        SecondLevels::Cursor cursor(l.second);
+        for (int64_t b = block(centre - reach); b <= block(centre + reach); ++b) {
+            const double level = cursor.at(b);
+            if (level < atLevel) {
                 at = b;
+                atLevel = level;
+            }
+        }
         ProposedCut c;
         c.kind = CutKind::Valley;
         c.time = std::clamp((static_cast<double>(at) + 0.5) * l.blockSeconds, centre - reach, centre + reach);
         c.gapStart = std::max(0.0, c.time - 0.5);
         c.gapEnd = std::min(l.duration, c.time + 0.5);
-        c.levelDb = l.second[static_cast<size_t>(at)];
+        c.levelDb = atLevel;
         c.score = threshold - c.levelDb;
         cuts.push_back(c);
     }
     return cuts;
+}
+
+// Where the first track's music starts and the last one's ends: the first
+// and last second clearly over the floor (the whole recording when none is).
+std::pair<double, double> musicSpan(const Levels& l, double threshold)
+{
+    const int64_t n = l.size();
+    int64_t first = -1, last = -1;
+    SecondLevels::Cursor cursor(l.second);
+    for (int64_t i = 0; i < n; ++i)
+        if (cursor.at(i) >= threshold) {
+            first = first < 0 ? i : first;
+            last = i + 1;
+        }
+    if (first < 0)
+        return {0.0, l.duration};
+    return {static_cast<double>(first) * l.blockSeconds, std::min(l.duration, static_cast<double>(last) * l.blockSeconds)};
 }
 
 std::string number(double v)
@@ -250,7 +437,7 @@ FinderSettings presetSettings(FinderPreset preset)
     switch (preset) {
     case FinderPreset::Vinyl: s.minGapSeconds = 1.5; s.minTrackSeconds = 30.0; break;
     case FinderPreset::Tape: s.minGapSeconds = 2.0; s.minTrackSeconds = 30.0; break;
-    case FinderPreset::Live: s.minGapSeconds = 1.5; s.minTrackSeconds = 90.0; break;
+    case FinderPreset::Live: s.minGapSeconds = 1.5; s.minTrackSeconds = 45.0; break;
     }
     return s;
 }
@@ -273,19 +460,159 @@ std::optional<FinderPreset> presetNamed(const std::string& name)
     return std::nullopt;
 }
 
+int FinderResult::gapCuts() const
+{
+    return static_cast<int>(std::count_if(cuts.begin(), cuts.end(), [](const ProposedCut& c) { return c.kind == CutKind::Gap; }));
+}
+
+namespace {
+
+// How surely a boundary lies at a valley, by how much quieter it is than the
+// music around it; a gap is surer than any valley.
+constexpr double kValleyStrengthPerDb = 0.25;
+constexpr double kValleyDepthCapDb = 24.0;
+constexpr double kGapStrength = 8.0;
+
+// The N - 1 cuts that fit the sleeve's lengths best, of the gaps (even short
+// ones) and the valleys; nothing when no choice keeps every track near its
+// printed length.
+std::vector<ProposedCut> cutsForDurations(const Levels& l, double threshold, const std::vector<double>& durations,
+                                          FinderResult& result)
+{
+    std::vector<ProposedCut> all = findGaps(l, threshold, kMinGapFloor);
+    const size_t gapCount = all.size();
+    for (const ProposedCut& v : findValleys(l, threshold)) {
+        const bool inGap = std::any_of(all.begin(), all.begin() + static_cast<ptrdiff_t>(gapCount),
+                                       [&v](const ProposedCut& g) { return v.time >= g.gapStart && v.time <= g.gapEnd; });
+        if (!inGap)
+            all.push_back(v);
+    }
+    std::sort(all.begin(), all.end(), [](const ProposedCut& a, const ProposedCut& b) { return a.time < b.time; });
+    const int64_t context = std::llround(kContextSeconds / l.blockSeconds);
+    std::vector<FitCandidate> candidates;
+    candidates.reserve(all.size());
+    for (const ProposedCut& c : all) {
+        double strength = kGapStrength;
+        if (c.kind == CutKind::Valley) {
+            const int64_t at = l.block(c.time);
+            const double around = l.loudest(at - context, at + context).value_or(c.levelDb);
+            strength = kValleyStrengthPerDb * std::clamp(around - c.levelDb, 0.0, kValleyDepthCapDb);
+        }
+        candidates.push_back({c.time, strength});
+    }
+    const SleeveFit fit = fitSleeve(candidates, durations, result.musicStart, result.musicEnd);
+    std::vector<ProposedCut> cuts;
+    for (const size_t j : fit.chosen)
+        cuts.push_back(all[j]);
+    if (cuts.empty())
+        return cuts;
+    result.speed = fit.speed;
+    for (size_t k = 0; k < durations.size(); ++k) {
+        const double from = k == 0 ? result.musicStart : cuts[k - 1].time;
+        const double to = k + 1 == durations.size() ? result.musicEnd : cuts[k].time;
+        TrackLength t;
+        t.expected = durations[k];
+        t.found = to - from;
+        t.differs = std::fabs(t.found - t.expected) > kLengthDiffersSeconds;
+        result.lengths.push_back(t);
+    }
+    return cuts;
+}
+
+} // namespace
+
+SmoothedLevels::SmoothedLevels(int rate, int blockFrames, int64_t frames)
+    : blockSeconds_(rate > 0 ? static_cast<double>(blockFrames) / rate : 0.0),
+      duration_(rate > 0 ? static_cast<double>(frames) / rate : 0.0)
+{
+    if (rate > 0 && blockFrames > 0) {
+        smooth_.reserve(static_cast<size_t>(frames / blockFrames + 1));
+        levels_.reserve(smooth_.capacity());
+    }
+}
+
+void SmoothedLevels::add(float level)
+{
+    if (std::isnan(level)) // no level the pass makes; kept out of the ordering
+        level = static_cast<float>(kSilenceDb);
+    const int64_t j = added_++;
+    levels_.push_back(static_cast<int16_t>(std::lround(std::clamp(level, static_cast<float>(kSilenceDb), 0.0f) * 100.0f)));
+    recent_[static_cast<size_t>(j % kRecent)] = level;
+    // Into the sorted window, after any equal values: a plain shift, as the
+    // window holds at most 2 * kHalf + 1 levels.
+    int at = size_;
+    for (; at > 0 && window_[static_cast<size_t>(at - 1)] > level; --at)
+        window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at - 1)];
+    window_[static_cast<size_t>(at)] = level;
+    ++size_;
+    if (j >= kHalf)
+        push(j - kHalf);
+}
+
+void SmoothedLevels::finish()
+{
+    for (int64_t i = std::max<int64_t>(0, added_ - kHalf); i < added_; ++i)
+        push(i);
+}
+
+// The median of blocks max(0, i - kHalf) .. min(n, i + kHalf + 1): the
+// window holds every level added from the oldest one kept on.
+void SmoothedLevels::push(int64_t i)
+{
+    for (; oldest_ < i - kHalf; ++oldest_) {
+        const float gone = recent_[static_cast<size_t>(oldest_ % kRecent)];
+        int at = 0;
+        while (window_[static_cast<size_t>(at)] != gone) // gone is in the window: no NaN reaches it
+            ++at;
+        for (--size_; at < size_; ++at)
+            window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at + 1)];
+    }
+    // What nth_element at size / 2 of the window gives: the upper median.
+    smooth_.push_back(window_[static_cast<size_t>(size_ / 2)]);
+}
+
+SmoothedLevels smoothLevels(const Analysis& analysis)
+{
+    SmoothedLevels s(analysis.rate, analysis.blockFrames, analysis.frames);
+    for (const float level : analysis.levels)
+        s.add(level);
+    s.finish();
+    return s;
+}
+
 FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings)
 {
+    return findTracks(smoothLevels(analysis), settings);
+}
+
+FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings)
+{
     FinderResult result;
-    const Levels l = measure(analysis);
+    Levels l(levels);
+    measure(l);
     result.floorDb = l.floorDb;
     result.musicDb = l.musicDb;
+    result.automaticThreshold = !settings.thresholdDb.has_value();
     double threshold = settings.thresholdDb.value_or(l.autoThreshold);
     result.thresholdDb = threshold;
+    std::tie(result.musicStart, result.musicEnd) = musicSpan(l, threshold + kNearFloorDb);
     const double minTrack = std::max(0.0, settings.minTrackSeconds);
     const bool live = settings.preset == FinderPreset::Live;
     std::vector<ProposedCut> taken;
 
-    if (settings.tracks <= 0) {
+    const int tracks = settings.durations.size() >= 2 ? static_cast<int>(settings.durations.size()) : settings.tracks;
+    if (settings.durations.size() >= 2) {
+        taken = cutsForDurations(l, threshold, settings.durations, result);
+        if (taken.empty())
+            result.shortfall = "No choice of cuts gives tracks near the sleeve's lengths (" +
+                               number(std::round(std::accumulate(settings.durations.begin(), settings.durations.end(), 0.0))) +
+                               " s in all, the recording's music " +
+                               number(std::round(result.musicEnd - result.musicStart)) +
+                               " s): the cuts below ignore the lengths.";
+    }
+    if (!taken.empty()) {
+        // the sleeve placed them
+    } else if (tracks <= 0) {
         if (live) {
             take(findValleys(l, threshold), taken, minTrack, l.duration, SIZE_MAX);
             taken.erase(std::remove_if(taken.begin(), taken.end(),
@@ -296,45 +623,58 @@ FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings
         }
     } else {
         // As many tracks of minTrack as the recording holds, at most the number asked.
-        size_t wanted = static_cast<size_t>(settings.tracks - 1);
+        size_t wanted = static_cast<size_t>(tracks - 1);
         const double fitting = minTrack > 0 ? std::floor(l.duration / minTrack + 1e-9) : 1e18;
-        if (static_cast<double>(settings.tracks) > fitting) {
+        if (static_cast<double>(tracks) > fitting) {
             wanted = fitting >= 1 ? static_cast<size_t>(fitting) - 1 : 0;
             result.shortfall = "The recording (" + number(std::round(l.duration * 10) / 10) + " s) holds only " +
                                std::to_string(wanted + 1) + " track" + (wanted == 0 ? "" : "s") + " of at least " +
-                               number(minTrack) + " s, not " + std::to_string(settings.tracks) + ".";
+                               number(minTrack) + " s, not " + std::to_string(tracks) + ".";
         }
-        // The gaps of the least relaxed step that placed the most cuts.
-        std::vector<ProposedCut> bestGaps;
-        double bestThreshold = threshold;
+        // Relax step by step: gaps less deep against the music around them,
+        // shorter gaps, then a higher threshold, keeping what each stricter
+        // step placed: a gap found strictly is
+        // surer than one the relaxing turns up beside it.
+        std::vector<ProposedCut> allGaps;
         if (!live && wanted > 0) {
-            // Relax step by step: shorter gaps first, then a higher threshold.
             double minGap = settings.minGapSeconds;
-            for (;;) {
-                std::vector<ProposedCut> gaps = findGaps(l, threshold, minGap);
-                std::vector<ProposedCut> placed;
-                take(byScore(gaps), placed, minTrack, l.duration, wanted);
-                if (placed.size() > taken.size() || bestGaps.empty()) {
-                    taken = std::move(placed);
-                    bestGaps = std::move(gaps);
-                    bestThreshold = threshold;
-                }
+            double deep = kDeepDb;
+            double placedAt = threshold;
+            for (double step = threshold;;) {
+                std::vector<ProposedCut> gaps = findGaps(l, step, minGap, deep);
+                const size_t before = taken.size();
+                take(byScore(gaps), taken, minTrack, l.duration, wanted);
+                if (taken.size() > before)
+                    placedAt = step;
+                allGaps.insert(allGaps.end(), gaps.begin(), gaps.end());
                 if (taken.size() >= wanted)
                     break;
-                if (minGap > kMinGapFloor) {
+                if (deep > kRelaxedDeepDb) {
+                    deep = kRelaxedDeepDb;
+                } else if (minGap > kMinGapFloor) {
                     minGap = std::max(kMinGapFloor, minGap / 2);
-                } else if (threshold + kRaiseStepDb <= l.musicDb - 6.0) {
-                    threshold += kRaiseStepDb;
+                } else if (step + kRaiseStepDb <= l.musicDb - 6.0) {
+                    step += kRaiseStepDb;
                 } else {
                     break;
                 }
             }
-            threshold = bestThreshold;
+            threshold = placedAt;
         }
+        const size_t inGaps = taken.size();
         if (taken.size() < wanted)
             take(findValleys(l, threshold), taken, minTrack, l.duration, wanted);
         if (taken.size() < wanted)
-            taken = spread(l, bestGaps, wanted, minTrack, threshold);
+            taken = spread(l, allGaps, wanted, minTrack, threshold);
+        if (result.shortfall.empty() && inGaps < wanted) {
+            const size_t rest = wanted - inGaps;
+            result.shortfall = live ? std::string()
+                                    : "Only " + std::to_string(inGaps) + " quiet gap" + (inGaps == 1 ? "" : "s") +
+                                          " for " + std::to_string(wanted + 1) + " tracks: " + std::to_string(rest) +
+                                          (rest == 1 ? " cut lies" : " cuts lie") +
+                                          " at the quietest moment the music has there. Listen to " +
+                                          (rest == 1 ? "it" : "them") + " before you apply.";
+        }
         result.thresholdDb = threshold;
     }
     std::sort(taken.begin(), taken.end(), [](const ProposedCut& a, const ProposedCut& b) { return a.time < b.time; });

@@ -132,40 +132,83 @@ int32_t lastListedSecond(double duration)
 
 namespace {
 
-// The seconds whose probe regions are asked for ahead of the pass once a read
-// had to wait for the disk: a file that is not cached is then read many
-// pages at a time instead of one page per second, in order, each waiting.
-// A cached file is never asked for: the asking costs more than the reads.
-constexpr int32_t kReadAheadSeconds = 4000;
+// How a pass over a file that is not cached asks the kernel for what its
+// probes will read, so that reads scattered through the file are in flight
+// together instead of one page a second, each waiting. A cached file is
+// never asked for: the asking costs more than the reads. Nothing is asked
+// that no probe reads: the frame on each whole second, and the window of
+// probes around a second only once its frame was seen to be quiet.
+class ReadAhead {
+public:
+    // The frames on whole seconds, this far ahead: one page a second.
+    static constexpr int32_t kFrameSeconds = 4000;
+    // The frames of the seconds this far ahead are looked at as they arrive,
+    // and the windows of the quiet ones asked for.
+    static constexpr int32_t kLookSeconds = 64;
 
-// Asks for the frame on each whole second of [from, to): the one probe most
-// seconds need. The window of probes around a quiet second is read when it
-// comes; asking for every window ahead would read five times the pages.
-void readAhead(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int32_t from, int32_t to)
-{
-    const int64_t perSecond = static_cast<int64_t>(info.samplesPerSec) * info.blockAlign;
-    for (int32_t s = from; s < to; ++s)
-        stream.willRead(dataStart + s * perSecond, info.blockAlign);
-}
-
-// A quiet second is judged by a window of probes over 0.1 s around it, five
-// pages of CD audio. Quiet seconds come in runs (a gap between tracks, a
-// quiet passage, a tone whose samples cross zero on every second), so once a
-// window had to wait for the disk, the windows of the next seconds are asked
-// for too: over kFirstWindowSpan seconds, doubling while waits go on, up to
-// the probes' own horizon.
-constexpr int32_t kFirstWindowSpan = 32;
-
-void readAheadWindows(const WaveInfo& info, int64_t dataStart, ByteStream& stream, int32_t from, int32_t to)
-{
-    const int64_t rate = info.samplesPerSec;
-    const int64_t frame = info.blockAlign;
-    const int64_t reach = rate / 20 + 2; // frames either side of the second, with a frame to spare
-    for (int32_t s = from; s < to; ++s) {
-        const int64_t first = std::max<int64_t>(s * rate - reach, 0);
-        stream.willRead(dataStart + first * frame, (s * rate + reach - first) * frame);
+    ReadAhead(Probe& probe, int32_t lastSecond)
+        : probe_(probe), lastSecond_(lastSecond), perSecond_(static_cast<int64_t>(probe.info.samplesPerSec)),
+          look_(probe.frame.size())
+    {
     }
-}
+
+    // Called after each second's probes: a wait for the disk starts the asking.
+    void after(int32_t second)
+    {
+        if (probe_.stream.takeCacheMiss())
+            cold_ = true;
+        if (!cold_)
+            return;
+        if (framesUpTo_ - second < kFrameSeconds / 2) {
+            const int32_t from = std::max(framesUpTo_, second + 1);
+            framesUpTo_ = std::min(lastSecond_ + 1, second + 1 + kFrameSeconds);
+            for (int32_t s = from; s < framesUpTo_; ++s)
+                probe_.stream.willRead(probe_.dataStart + frameIndex(s) * probe_.info.blockAlign, probe_.info.blockAlign);
+        }
+        // The frames that have arrived, in order: a quiet one's window is next.
+        const int32_t end = std::min(lastSecond_, second + kLookSeconds);
+        for (lookedUpTo_ = std::max(lookedUpTo_, second + 1); lookedUpTo_ <= end; ++lookedUpTo_) {
+            const int32_t s = lookedUpTo_;
+            const int64_t offset = frameIndex(s) * probe_.info.blockAlign;
+            if (offset + probe_.info.blockAlign <= probe_.info.audioBytes) {
+                if (!probe_.stream.readCached(probe_.dataStart + offset, look_.data(), look_.size()))
+                    break; // not here yet
+                if (frameIsSound(probe_.info, look_.data(), probe_.zeroLevel))
+                    continue;
+            }
+            askWindow(s);
+        }
+    }
+
+    // Before the window of a quiet second is probed: asked for at once when
+    // it was not looked at ahead, so its pages come in one request.
+    void beforeWindow(int32_t second)
+    {
+        if (cold_ && second >= lookedUpTo_)
+            askWindow(second);
+    }
+
+private:
+    int64_t frameIndex(int32_t second) const { return perSecond_ * second; }
+
+    // The frames the window of probes around second reads (0.1 s, with a
+    // frame to spare either side).
+    void askWindow(int32_t second)
+    {
+        const int64_t frame = probe_.info.blockAlign;
+        const int64_t reach = perSecond_ / 20 + 2;
+        const int64_t first = std::max<int64_t>(frameIndex(second) - reach, 0);
+        probe_.stream.willRead(probe_.dataStart + first * frame, (frameIndex(second) + reach - first) * frame);
+    }
+
+    Probe& probe_;
+    const int32_t lastSecond_;
+    const int64_t perSecond_;
+    std::vector<uint8_t> look_;
+    bool cold_ = false;
+    int32_t framesUpTo_ = 0; // the frames of seconds before this one are asked for
+    int32_t lookedUpTo_ = 1; // the frames of seconds before this one were looked at
+};
 
 } // namespace
 
@@ -174,31 +217,20 @@ bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, 
 {
     Probe probe(info, dataStart, zeroLevel, stream);
     sound.assign(static_cast<size_t>(std::max(lastSecond, 0) + 1), 0);
-    int32_t askedUpTo = 0;        // seconds before this one have been asked for
-    int32_t windowsUpTo = 0;      // likewise, for their windows
-    int32_t windowSpan = kFirstWindowSpan;
+    ReadAhead ahead(probe, lastSecond);
     sound[0] = probeInstant(probe, 0.0);
+    ahead.after(0);
     for (int32_t second = 1; second <= lastSecond && !stream.failed(); ++second) {
-        // Half the horizon used up after a wait: ask for the next stretch.
-        if (stream.takeCacheMiss() && askedUpTo - second < kReadAheadSeconds / 2) {
-            const int32_t from = std::max(askedUpTo, second);
-            askedUpTo = std::min(lastSecond + 1, second + kReadAheadSeconds);
-            readAhead(info, dataStart, stream, from, askedUpTo);
-        }
         if (observer.before)
             observer.before(second);
         const double t = second;
         int r = probeInstant(probe, t);
         if (r == 0) {
+            ahead.beforeWindow(second);
             r = probeWindow(probe, t);
-            if (stream.takeCacheMiss()) {
-                const int32_t from = std::max(windowsUpTo, second + 1);
-                windowsUpTo = std::min(lastSecond + 1, second + 1 + windowSpan);
-                readAheadWindows(info, dataStart, stream, from, windowsUpTo);
-                windowSpan = std::min(windowSpan * 2, kReadAheadSeconds);
-            }
         }
         sound[static_cast<size_t>(second)] = r;
+        ahead.after(second);
         if (observer.after)
             observer.after(second);
     }

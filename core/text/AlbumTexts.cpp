@@ -77,41 +77,62 @@ std::optional<Numbered> leadingNumber(std::string_view s)
     return Numbered{after, false};
 }
 
-bool isDuration(std::string_view s)
+// The seconds of "m:ss", "mm:ss" or "h:mm:ss" (the first field up to three
+// digits, the others two); nothing for any other text.
+std::optional<double> durationOf(std::string_view s)
 {
     int parts = 0;
+    double seconds = 0;
     while (true) {
         const size_t colon = s.find(':');
         const std::string_view part = s.substr(0, colon);
         if (part.empty() || part.size() > 3 || (parts > 0 && part.size() != 2))
-            return false;
-        for (const char c : part)
+            return std::nullopt;
+        int value = 0;
+        for (const char c : part) {
             if (!isDigit(c))
-                return false;
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        seconds = seconds * 60 + value;
         ++parts;
         if (colon == std::string_view::npos)
             break;
         s.remove_prefix(colon + 1);
     }
-    return parts == 2 || parts == 3;
+    if (parts != 2 && parts != 3)
+        return std::nullopt;
+    return seconds;
 }
 
+struct DurationSplit {
+    std::string_view before;              // the line without its duration
+    std::optional<double> seconds;        // the duration, when there is one
+};
+
 // The line without a trailing "3:45", "(3:45)", "[1:02:03]", "- 3:45" or
-// "...... 3:45"; as it is when nothing would remain.
-std::string_view withoutDuration(std::string_view s)
+// "...... 3:45", and that duration; as it is when nothing would remain.
+DurationSplit splitDuration(std::string_view s)
 {
     std::string_view before;
+    std::optional<double> seconds;
     if ((s.ends_with(')') || s.ends_with(']'))) {
         const size_t open = s.find_last_of(s.back() == ')' ? '(' : '[');
-        if (open == std::string_view::npos || !isDuration(trimmed(s.substr(open + 1, s.size() - open - 2))))
-            return s;
+        if (open == std::string_view::npos)
+            return {s, std::nullopt};
+        seconds = durationOf(trimmed(s.substr(open + 1, s.size() - open - 2)));
+        if (!seconds)
+            return {s, std::nullopt};
         before = s.substr(0, open);
     } else {
         size_t start = s.size();
         while (start > 0 && !endsWithBlank(s.substr(0, start)))
             --start;
-        if (start == 0 || !isDuration(s.substr(start)))
-            return s;
+        if (start == 0)
+            return {s, std::nullopt};
+        seconds = durationOf(s.substr(start));
+        if (!seconds)
+            return {s, std::nullopt};
         before = s.substr(0, start);
     }
     before = trimmed(before);
@@ -126,12 +147,18 @@ std::string_view withoutDuration(std::string_view s)
         ++dots;
     if (dots >= 2 && endsWithBlank(before.substr(0, before.size() - dots)))
         before = trimmed(before.substr(0, before.size() - dots));
-    return before.empty() ? s : before;
+    if (before.empty())
+        return {s, std::nullopt};
+    return {before, seconds};
 }
 
 } // namespace
 
-std::vector<std::string> titlesFromTrackList(std::string_view text)
+namespace {
+
+// The lines of a track list, blank ones skipped, each without its leading
+// number (see titlesFromTrackList).
+std::vector<std::string_view> trackListLines(std::string_view text)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -150,15 +177,30 @@ std::vector<std::string> titlesFromTrackList(std::string_view text)
     bool allNumbered = true;
     for (const std::string_view line : lines)
         allNumbered = allNumbered && leadingNumber(line).has_value();
-
-    std::vector<std::string> titles;
-    titles.reserve(lines.size());
-    for (std::string_view line : lines) {
+    for (std::string_view& line : lines)
         if (const auto numbered = leadingNumber(line); numbered && (numbered->punctuated || allNumbered))
             line = numbered->rest;
-        titles.emplace_back(withoutDuration(line));
-    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> titlesFromTrackList(std::string_view text)
+{
+    std::vector<std::string> titles;
+    for (const std::string_view line : trackListLines(text))
+        titles.emplace_back(splitDuration(line).before);
     return titles;
 }
+
+std::vector<std::optional<double>> durationsFromTrackList(std::string_view text)
+{
+    std::vector<std::optional<double>> durations;
+    for (const std::string_view line : trackListLines(text))
+        durations.push_back(splitDuration(line).seconds);
+    return durations;
+}
+
+std::optional<double> durationSeconds(std::string_view text) { return durationOf(trimmed(text)); }
 
 } // namespace qs

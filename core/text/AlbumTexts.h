@@ -5,6 +5,7 @@
 // pattern) and fill their tags. None of it changes where a track is cut.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,13 @@ struct AlbumTexts {
 // it). A trailing duration (m:ss or h:mm:ss, maybe in brackets, maybe after
 // a dash) goes too. What would leave nothing stays as it is.
 std::vector<std::string> titlesFromTrackList(std::string_view text);
+
+// The trailing duration of each line titlesFromTrackList reads, in seconds,
+// in the same order; nothing for a line without one.
+std::vector<std::optional<double>> durationsFromTrackList(std::string_view text);
+
+// "3:45", "03:45" or "1:02:03" in seconds (blanks around it aside); nothing
+// for any other text.
+std::optional<double> durationSeconds(std::string_view text);
 
 } // namespace qs

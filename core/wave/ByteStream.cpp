@@ -132,6 +132,19 @@ size_t FileByteStream::read(void* buffer, size_t n)
     return done;
 }
 
+bool FileByteStream::readCached(int64_t pos, void* buffer, size_t n)
+{
+    if (pos < 0)
+        return false;
+    if (pos >= windowStart_ && pos + static_cast<int64_t>(n) <= windowStart_ + static_cast<int64_t>(windowLength_)) {
+        std::memcpy(buffer, window_.data() + (pos - windowStart_), n);
+        return true;
+    }
+    iovec io{buffer, n};
+    const ssize_t got = ::preadv2(fd_, &io, 1, static_cast<off_t>(pos), RWF_NOWAIT);
+    return got == static_cast<ssize_t>(n);
+}
+
 void FileByteStream::willRead(int64_t pos, int64_t n)
 {
     if (pos >= 0 && n > 0)

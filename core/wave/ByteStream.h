@@ -39,6 +39,10 @@ public:
     // Reads exactly n bytes at pos; false (and nothing promised in buffer) when
     // fewer are there.
     bool readAt(int64_t pos, void* buffer, size_t n);
+    // Like readAt, but only when the bytes can be had without waiting for the
+    // disk (a file's cached pages): false otherwise. A look ahead, so it
+    // leaves the cache-miss note alone; the position may move.
+    virtual bool readCached(int64_t pos, void* buffer, size_t n) { return readAt(pos, buffer, n); }
 };
 
 class MemoryByteStream final : public ByteStream {
@@ -72,6 +76,7 @@ public:
     bool failed() const override { return failed_; }
     int error() const override { return error_; }
     void willRead(int64_t pos, int64_t n) override;
+    bool readCached(int64_t pos, void* buffer, size_t n) override;
     bool takeCacheMiss() override { return std::exchange(cacheMiss_, false); }
     int fd() const { return fd_; }
 

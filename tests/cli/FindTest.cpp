@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace qs {
@@ -69,6 +71,55 @@ TEST_F(Find, SplitFindWritesTheProposedTracks)
     EXPECT_EQ(std::filesystem::file_size(dir / "out" / "Track000.wav"), 58u + 2 * 340000);
 }
 
+// The sleeve's lengths choose the cuts; the cut lines are as without them,
+// each track's length against the sleeve's goes to stderr.
+TEST_F(Find, DurationsFromTheSleeve)
+{
+    const std::string lines = "42.500\t43\t-500\t40.000\t43.000\tgap\n"
+                              "87.500\t88\t-500\t85.000\t88.000\tgap\n";
+    const std::string lengths = "track 1: 0:43 (sleeve 0:42)\n"
+                                "track 2: 0:45 (sleeve 0:45)\n"
+                                "track 3: 0:41 (sleeve 0:41)\n";
+    const Outcome given = run({"find", file, "--durations", "0:42,0:45,41"});
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, lines);
+    EXPECT_EQ(given.err, lengths);
+
+    std::ofstream(dir / "list.txt") << "1. Overture 0:42\n2. Aria (0:45)\n\n3. Finale - 0:41\n";
+    const Outcome imported = run({"find", file, "--import-durations", (dir / "list.txt").string(), "--tracks", "3"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, lines);
+    EXPECT_EQ(imported.err, lengths);
+
+    // A length 9 s off is flagged.
+    const Outcome off = run({"find", file, "--durations", "0:42,0:54,0:41"});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.out, lines);
+    EXPECT_NE(off.err.find("track 2: 0:45 (sleeve 0:54, 9 s shorter: listen)\n"), std::string::npos) << off.err;
+
+    const Outcome cue = run({"cue", file, "--find", "--durations", "0:42,0:45,0:41", "--labels"});
+    EXPECT_EQ(cue.status, 0) << cue.err;
+    EXPECT_EQ(std::count(cue.out.begin(), cue.out.end(), '\n'), 3);
+}
+
+TEST_F(Find, DurationsFileFaults)
+{
+    std::ofstream(dir / "short.txt") << "1. Overture 0:42\n2. Aria\n";
+    const Outcome none = run({"find", file, "--import-durations", (dir / "short.txt").string()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "quillstone-cli: " + (dir / "short.txt").string() +
+                            ": track 2 has no length (m:ss at the end of its line)\n");
+    EXPECT_EQ(none.out, "");
+    const Outcome missing = run({"find", file, "--import-durations", (dir / "missing.txt").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.starts_with("quillstone-cli: " + (dir / "missing.txt").string() + " cannot be opened"))
+        << missing.err;
+    std::ofstream(dir / "four.txt") << "A 1:00\nB 1:00\nC 1:00\nD 1:00\n";
+    const Outcome four = run({"find", file, "--import-durations", (dir / "four.txt").string(), "--tracks", "3"});
+    EXPECT_EQ(four.status, 1);
+    EXPECT_EQ(four.err, "quillstone-cli: " + (dir / "four.txt").string() + " lists 4 tracks, not 3\n");
+}
+
 TEST_F(Find, UsageErrors)
 {
     const struct {
@@ -84,6 +135,13 @@ TEST_F(Find, UsageErrors)
         {{"find", file, "--threshold"}, "--threshold needs a value"},
         {{"split", file, "--find", "--break", "3"}, "--find proposes the break points itself: it takes no --break or --offset"},
         {{"split", file, "--tracks", "3"}, "the finder's options go with --find"},
+        {{"find", file, "--durations", "3:45"}, "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)"},
+        {{"find", file, "--durations", "3:45,x"}, "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)"},
+        {{"find", file, "--tracks", "2", "--durations", "1:00,1:00,1:00"}, "--tracks 2 and 3 durations disagree"},
+        {{"find", file, "--durations", "1:00,1:00,1:00", "--tracks", "2"}, "--tracks 2 and 3 durations disagree"},
+        {{"find", file, "--durations", "1:00,1:00", "--import-durations", "list.txt"},
+         "--durations and --import-durations: give one"},
+        {{"split", file, "--durations", "1:00,1:00"}, "the finder's options go with --find"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);

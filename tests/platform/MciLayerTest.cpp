@@ -164,6 +164,10 @@ TEST_F(MciLayer, CommandTable)
         {"open \"no such file.wav\" type waveaudio alias other", kMciCannotReadFile, ""},
         {"open \"never closed type waveaudio alias other", kMciBadSyntax, ""},
         {"open", kMciBadSyntax, ""},
+        {"open {file} alias other audio 44", kMciBadSyntax, ""},
+        {"open {file} alias other audio 44 x", kMciBadSyntax, ""},
+        {"open {file} alias other audio -1 100", kMciBadSyntax, ""},
+        {"open {file} audio 44 100 alias other audio 44 100", kMciBadSyntax, ""},
         // anything else
         {"", kMciUnknownCommand, ""},
         {"record dev", kMciUnknownCommand, ""},
@@ -180,6 +184,21 @@ TEST_F(MciLayer, CommandTable)
     }
     // None of the refused plays started anything.
     EXPECT_EQ(send("status dev mode").reply, "stopped");
+}
+
+// The bytes named with "audio" are all the device plays: the header gives the
+// format, not the length (a wrapped RIFF's header would give the wrong one).
+TEST_F(MciLayer, AnOpenWithItsAudioBytesPlaysThoseAlone)
+{
+    ASSERT_EQ(send("close dev").code, kMciOk); // one output at a time on the test drivers
+    const std::string open = "open " + quotedArgument(file().string()) + " type waveaudio alias other audio 44 " +
+                             std::to_string(44100 * 4 + 3); // one second and a partial frame
+    ASSERT_EQ(send(open).code, kMciOk);
+    ASSERT_EQ(send("set other time format ms").code, kMciOk);
+    EXPECT_EQ(send("play other from 1001").code, kMciOutOfRange);
+    ASSERT_EQ(send("play other from 900").code, kMciOk);
+    ASSERT_TRUE(waitStopped("other", std::chrono::seconds(5)));
+    EXPECT_EQ(send("status other position").reply, "1000");
 }
 
 TEST_F(MciLayer, PlaysToTheEndThenReportsStoppedAndTheEndPosition)

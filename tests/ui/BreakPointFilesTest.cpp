@@ -485,8 +485,11 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     EXPECT_FALSE(d.TrackList->item(1, 1)->flags() & Qt::ItemIsEditable);
 
     // Each control has its mnemonic, and Tab goes through them in order.
-    for (const auto& [buddy, text] : {std::pair<QWidget*, QString>{d.Album, "&Album:"}, {d.AlbumArtist, "Album a&rtist:"},
+    for (const auto& [control, caption] : {std::pair<QWidget*, QString>{d.Album, "&Album:"}, {d.AlbumArtist, "Album a&rtist:"},
                                       {d.Date, "&Date:"}, {d.Genre, "&Genre:"}, {d.TrackList, "&Tracks:"}}) {
+        // A lambda takes copies: a structured binding is no variable it may capture (clang 14).
+        QWidget* const buddy = control;
+        const QString text = caption;
         const auto labels = d.findChildren<QLabel*>();
         EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                                 [&](QLabel* l) { return l->buddy() == buddy && l->text() == text; }))

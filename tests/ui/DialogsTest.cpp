@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <unistd.h>
@@ -116,10 +118,12 @@ TEST_F(WindowTest, TheFolderTakenIsWhereTheUserBrowsedEndingInOneSlash)
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(window->outputFolder(), withSlash(dir / "a"));
 
-    // The root from the volume picker: a single "/".
+    // The root picked from the volume picker's list: a single "/".
     QTest::mouseClick(window->Button9, Qt::LeftButton);
-    form.DriveComboBox1->setCurrentIndex(form.DriveComboBox1->findData(QDir::homePath()));
-    QTest::keyClick(form.DriveComboBox1, Qt::Key_Home); // "/" sorts first
+    QComboBox* picker = form.DriveComboBox1;
+    picker->showPopup();
+    picker->view()->setCurrentIndex(picker->model()->index(picker->findData(QStringLiteral("/")), 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
     EXPECT_EQ(form.currentDirectory(), "/");
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(window->outputFolder(), "/");
@@ -249,6 +253,10 @@ TEST_P(TypedPathTest, EnterBrowsesToAFolderAndRefusesAnythingElseVisibly)
         QTest::keyClick(form.PathEdit1, Qt::Key_Backspace);
         EXPECT_FALSE(form.PathHint1->isVisible()) << "gone once the text is edited";
         QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible()) << "\"Ok\" refuses what names no folder, and stays";
+        EXPECT_TRUE(form.PathHint1->isVisible());
+        EXPECT_EQ(window->outputFolder(), dir.folder());
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
         EXPECT_EQ(window->outputFolder(), dir.folder());
         return;
     }
@@ -256,14 +264,79 @@ TEST_P(TypedPathTest, EnterBrowsesToAFolderAndRefusesAnythingElseVisibly)
     EXPECT_EQ(form.currentDirectory(), qpath(there));
     EXPECT_EQ(form.PathEdit1->text(), qpath(there));
     EXPECT_FALSE(form.PathHint1->isVisible());
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    // The field names the folder shown now: Enter again is "Ok".
+    QTest::keyClick(form.PathEdit1, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(window->outputFolder(), withSlash(there));
     EXPECT_EQ(label(LabelId::Label15), withSlash(there));
     EXPECT_TRUE(window->isEnabled(ControlId::Form1));
 }
 
+// A path typed and "Ok" pressed at once, without Enter: taken when it names a
+// folder; refused in words otherwise, the dialog staying open. (It used to be
+// dropped without a word, and the tracks went to the folder shown.)
+TEST_P(TypedPathTest, OkTakesATypedFolderOrRefusesItAndStaysOpen)
+{
+    open(writeRecording());
+    std::filesystem::create_directories(dir / "Live set" / "2024");
+    ui::TForm3& form = window->form3();
+    QTest::mouseClick(window->Button9, Qt::LeftButton);
+
+    QString typed = QString::fromStdString(GetParam().typed);
+    typed.replace("<dir>", qpath(dir.path()));
+    form.PathEdit1->selectAll();
+    QTest::keyClicks(form.PathEdit1, typed);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+
+    if (GetParam().hint) {
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(form.PathHint1->text().toStdString(), GetParam().hint + QDir::cleanPath(typed).toStdString());
+        EXPECT_EQ(window->outputFolder(), dir.folder());
+        EXPECT_FALSE(window->isEnabled(ControlId::Form1));
+        return;
+    }
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(window->outputFolder(), withSlash(dir / GetParam().goesTo));
+    EXPECT_EQ(label(LabelId::Label15), withSlash(dir / GetParam().goesTo));
+}
+
 INSTANTIATE_TEST_SUITE_P(Form3, TypedPathTest, ::testing::ValuesIn(kTypedPaths),
                          [](const ::testing::TestParamInfo<TypedPath>& info) { return info.param.name; });
+
+// With the focus on the volume picker, keys that would pick an entry without
+// the user choosing one (type-ahead, arrows, the wheel) change nothing: typed
+// text goes to the path field. Only an entry picked from the list moves.
+TEST_F(WindowTest, TheVolumePickerMovesOnlyWhenAnEntryIsPicked)
+{
+    open(writeRecording());
+    ui::TForm3& form = window->form3();
+    QTest::mouseClick(window->Button9, Qt::LeftButton);
+    const QString start = form.currentDirectory();
+    ASSERT_EQ(start, qpath(dir.path()));
+    QComboBox* picker = form.DriveComboBox1;
+    picker->setFocus();
+
+    QTest::keyClicks(picker, "/tmp");
+    EXPECT_EQ(form.currentDirectory(), start);
+    EXPECT_EQ(form.PathEdit1->text(), "/tmp") << "the typed path lands in the path field";
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown})
+        QTest::keyClick(picker, key);
+    QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_EQ(form.currentDirectory(), start);
+
+    QTest::keyClick(form.PathEdit1, Qt::Key_Escape); // leaves the dialog: Cancel
+    EXPECT_EQ(window->outputFolder(), dir.folder());
+
+    QTest::mouseClick(window->Button9, Qt::LeftButton);
+    const int root = picker->findData(QStringLiteral("/"));
+    ASSERT_GE(root, 0);
+    picker->showPopup();
+    picker->view()->setCurrentIndex(picker->model()->index(root, 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    EXPECT_EQ(form.currentDirectory(), "/");
+}
 
 TEST_F(WindowTest, ThePathFieldFollowsTheTree)
 {

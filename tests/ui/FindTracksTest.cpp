@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 
 #include "core/document/BreakPoints.h"
-#include "ui/AnalysisRunner.h"
+#include "ui/AnalysisService.h"
 #include "ui/FindTracksDialog.h"
 
 #include <QCheckBox>
@@ -61,7 +61,7 @@ public:
     }
 
     ui::FindTracksDialog& dialog() { return window->findTracks(); }
-    ui::AnalysisRunner& runner() { return dialog().runner(); }
+    ui::AnalysisService& runner() { return dialog().analysis(); }
 
     void openDialog()
     {
@@ -384,7 +384,7 @@ TEST_P(FindTracksStop, LeavesNoProposalAndTheControlsAsTheyWere)
     stop.press(*this);
 
     EXPECT_FALSE(runner().running()) << "the worker is stopped and gone";
-    EXPECT_EQ(runner().result(), nullptr);
+    EXPECT_FALSE(runner().complete());
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(markedRows().empty());
     EXPECT_TRUE(messages.empty());
@@ -434,7 +434,7 @@ TEST_F(FindTracksTest, AReadErrorInThePassIsShownAsAnError)
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(listed().empty());
-    EXPECT_EQ(runner().result(), nullptr);
+    EXPECT_FALSE(runner().complete());
     EXPECT_TRUE(window->Open1->isEnabled());
     EXPECT_TRUE(window->Button4->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include "core/analysis/WaveformMapping.h"
 #include "core/text/TimeTexts.h"
 #include "ui/CutEditor.h"
+#include "ui/ScreenFit.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"
 
@@ -94,6 +95,59 @@ TEST_F(WaveformTest, HiddenAtFirstTheWindowIsAsWithoutThePanelAndViewSitsBeforeH
     EXPECT_EQ(ui::installWaveformPanel(*window), panel) << "installed once";
 }
 
+// With the panel the window can be as small as a 1366x768 screen needs: its
+// title bar (about 30 px with a window manager) and all of it fit.
+TEST_F(WaveformTest, WithThePanelTheWindowFitsAScreenOf768Pixels)
+{
+    showPanel();
+    EXPECT_LE(window->minimumHeight() + 30, 768) << "the smallest window with the panel";
+    EXPECT_LE(window->minimumWidth(), 1366);
+}
+
+struct FitCase {
+    const char* name;
+    QRect frame;
+    QRect room;
+    QSize minimum;
+    QPoint at;    // where the frame goes
+    QSize client; // and the window's size
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
+
+// The frame's edges: 4 px, and a 24 px title bar.
+const QMargins kChrome(4, 24, 4, 4);
+
+TEST_P(ScreenFitTest, TheWindowLandsOnTheScreenWithItsTitleBar)
+{
+    const FitCase& c = GetParam();
+    const ui::WindowFit fit = ui::fitToScreen(c.frame, kChrome, c.room, c.minimum);
+    EXPECT_EQ(fit.framePosition, c.at);
+    EXPECT_EQ(fit.clientSize, c.client);
+}
+
+const QRect kRoom(0, 0, 1366, 768);
+
+INSTANTIATE_TEST_SUITE_P(Waveform, ScreenFitTest,
+    ::testing::Values(
+        FitCase{"FitsAsItIs", QRect(195, 100, 608, 628), kRoom, QSize(544, 600), QPoint(195, 100), QSize(600, 600)},
+        FitCase{"BottomOffScreenMovesUp", QRect(195, 165, 608, 728), kRoom, QSize(544, 600), QPoint(195, 40),
+                QSize(600, 700)},
+        FitCase{"TallerThanTheScreenShrinks", QRect(195, 165, 608, 1028), kRoom, QSize(544, 600), QPoint(195, 0),
+                QSize(600, 740)},
+        // A size remembered from a larger screen (it made a 32767 px window).
+        FitCase{"RememberedHugeSizeIsCutToTheRoom", QRect(0, 0, 100008, 100028), kRoom, QSize(544, 600), QPoint(0, 0),
+                QSize(1358, 740)},
+        FitCase{"NeverSmallerThanTheWindowCanBe", QRect(10, 10, 608, 628), QRect(0, 0, 800, 500), QSize(544, 600),
+                QPoint(10, 0), QSize(600, 600)},
+        FitCase{"LeftOfTheScreenComesBack", QRect(-300, 50, 608, 628), kRoom, QSize(544, 600), QPoint(0, 50),
+                QSize(600, 600)},
+        FitCase{"APanelAtTheTopKeepsTheTitleBarBelowIt", QRect(100, 0, 608, 628), QRect(0, 30, 1366, 738),
+                QSize(544, 600), QPoint(100, 30), QSize(600, 600)}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
 TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidingRestoresTheFixedWindow)
 {
     const QSize fixed = window->size();
@@ -110,7 +164,7 @@ TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidi
     EXPECT_TRUE(stored().value("view/waveform").toBool()) << "remembered";
 
     const int overviewHeight = overview()->height();
-    window->resize(window->width() + 300, window->height() + 120);
+    window->resize(window->width() + 200, window->height() + 120); // within the 800 px test screen
     settle();
     EXPECT_EQ(client->size(), QSize(544, 523));
     EXPECT_EQ(panel->panel()->width(), window->width()) << "across the full width";
@@ -127,7 +181,7 @@ TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidi
 
     // Shown again: as wide as it was (as tall as the screen allows).
     showPanel();
-    EXPECT_EQ(window->width(), fixed.width() + 300);
+    EXPECT_EQ(window->width(), fixed.width() + 200);
 }
 
 TEST_F(WaveformTest, TheNextRunStartsAsTheLastEnded)
@@ -374,12 +428,14 @@ TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsT
     ASSERT_TRUE(panel->analysis().running());
 
     // Each piece as it arrives (how many arrive depends on the disk's speed).
-    QObject::connect(&panel->analysis(), &ui::ProgressiveAnalysis::grew, overview(), [&] {
+    QObject::connect(&panel->analysis(), &ui::AnalysisService::grew, overview(), [&] {
         const Analysis& a = *panel->analysis().analysis();
         if (panel->analysis().complete())
             return;
         const int64_t done = panel->analysis().framesDone();
-        EXPECT_EQ(a.fine.entries(), done / kFinePeakFrames) << "the entries of the frames read, whole ones";
+        // The entries of the frames read: whole ones, and the audio's last.
+        const int64_t entries = done == a.frames ? (done + kFinePeakFrames - 1) / kFinePeakFrames : done / kFinePeakFrames;
+        EXPECT_EQ(a.fine.entries(), entries);
         const wave::TimeView whole = overview()->view();
         std::vector<wave::PeakRange> columns;
         wave::columnPeaks(a, whole, 0, columns);

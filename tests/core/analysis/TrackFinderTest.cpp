@@ -4,6 +4,7 @@
 // inside music, and "exactly N" must give N - 1 cuts whenever N tracks fit.
 
 #include "core/analysis/Analysis.h"
+#include "core/analysis/FinderTexts.h"
 #include "core/analysis/TrackFinder.h"
 #include "core/document/BreakPoints.h"
 #include "core/document/Recording.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <random>
 
 namespace qs::test {
@@ -25,12 +28,14 @@ struct Stretch {
     double seconds;
     double levelDb; // RMS of the stretch's own sound; the floor is added to all
     bool gap;
+    std::optional<double> toDb = std::nullopt; // a ramp (fade-in, crescendo) from levelDb to this
 };
 
 struct Recording {
     double floorDb = -90.0;      // hiss or surface noise under everything
     double clicksPerSecond = 0.0; // single loud samples, as vinyl crackle
     std::vector<Stretch> stretches;
+    double dc = 0.0; // added to every sample, as a fraction of full scale
 };
 
 std::vector<std::pair<double, double>> gapsOf(const Recording& r)
@@ -53,12 +58,14 @@ std::string write(const TempDir& dir, const Recording& r)
     const double floorAmp = std::pow(10.0, r.floorDb / 20.0) * 32768.0;
     std::vector<uint8_t> bytes;
     for (const Stretch& s : r.stretches) {
-        const double amp = s.gap ? 0.0 : std::pow(10.0, s.levelDb / 20.0) * 32768.0;
         const auto frames = static_cast<int64_t>(s.seconds * kRate);
         for (int64_t i = 0; i < frames; ++i) {
+            const double db = s.toDb ? s.levelDb + (*s.toDb - s.levelDb) * static_cast<double>(i) / static_cast<double>(frames)
+                                     : s.levelDb;
+            const double amp = s.gap ? 0.0 : std::pow(10.0, db / 20.0) * 32768.0;
             // Music swells a little (4 Hz), as played notes do.
             const double swell = 1.0 + 0.3 * std::sin(2 * M_PI * 4.0 * static_cast<double>(i) / kRate);
-            double v = amp * swell * gauss(random) + floorAmp * gauss(random);
+            double v = amp * swell * gauss(random) + floorAmp * gauss(random) + r.dc * 32768.0;
             if (uniform(random) < r.clicksPerSecond / kRate)
                 v = (uniform(random) < 0.5 ? -1 : 1) * 16000.0;
             putLe16(bytes, static_cast<uint32_t>(static_cast<int32_t>(std::clamp(v, -32768.0, 32767.0))) & 0xFFFF);
@@ -80,6 +87,8 @@ FinderResult find(const std::string& path, const FinderSettings& settings)
 
 Stretch music(double seconds, double db = -14) { return {seconds, db, false}; }
 Stretch gap(double seconds) { return {seconds, 0, true}; }
+// A soft start: from fromDb up to toDb over the stretch.
+Stretch ramp(double seconds, double fromDb, double toDb) { return {seconds, fromDb, false, toDb}; }
 
 FinderSettings exactly(FinderPreset preset, int tracks)
 {
@@ -117,7 +126,7 @@ TEST(TrackFinder, CutsLieInTheTrueGaps)
          presetSettings(FinderPreset::Vinyl), 1, 1},
         {"exactly 6 with 3 gaps: relaxed, then the quietest places",
          {-60, 2, {music(50), gap(2), music(100), gap(2.5), music(50), gap(3), music(60)}},
-         exactly(FinderPreset::Vinyl, 6), 5, 3},
+         exactly(FinderPreset::Vinyl, 6), 5, 3, true},
         {"exactly 3 where short gaps must do",
          {-60, 0, {music(40), gap(0.6), music(40), gap(0.7), music(40)}},
          exactly(FinderPreset::Vinyl, 3), 2, 2},
@@ -159,6 +168,196 @@ TEST(TrackFinder, ALiveRecordingIsCutAtItsValleys)
     for (const ProposedCut& c : r.cuts)
         EXPECT_EQ(c.kind, CutKind::Valley);
 }
+
+// The next track's music may start softly, a fade-in from the surface noise
+// that stays quiet for seconds: the cut lies before it starts (in the gap),
+// not where the music has grown loud. The gap's end is found from the first
+// 50 ms that rise over the gap's own level; the run under the threshold ends
+// only well into the crescendo.
+TEST(TrackFinder, TheCutLiesBeforeASoftStart)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        Recording recording;
+    } cases[] = {
+        {"a fade-in from 10 dB over the surface, 6 s long",
+         {-60, 2, {music(45), gap(2.0), ramp(6, -50, -40), ramp(3, -40, -14), music(45)}}},
+        {"a quiet opening 8 dB over the hiss before the track proper",
+         {-50, 0, {music(45, -16), gap(2.5), music(5, -42), music(45, -16)}}},
+        {"a soft start after digital silence",
+         {-120, 0, {music(45), gap(1.6), ramp(4, -60, -20), music(45)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto gaps = gapsOf(c.recording);
+        const std::string path = write(dir, c.recording);
+        for (const FinderSettings& settings : {presetSettings(FinderPreset::Vinyl), exactly(FinderPreset::Vinyl, 2)}) {
+            const FinderResult r = find(path, settings);
+            ASSERT_EQ(r.cuts.size(), 1u);
+            EXPECT_GE(r.cuts[0].time, gaps[0].first);
+            EXPECT_LE(r.cuts[0].time, gaps[0].second);
+            EXPECT_EQ(r.cuts[0].kind, CutKind::Gap);
+            EXPECT_NEAR(r.cuts[0].gapEnd, gaps[0].second, 0.3) << "the gap ends where the music sets in";
+        }
+    }
+}
+
+// What a gap must be: near the recording's own floor (not merely quieter
+// than the music around it) and deep against the music on both sides; a
+// short silence at the end of a long fade-out is a gap all the same.
+TEST(TrackFinder, AGapSinksToTheFloorBetweenLouderMusic)
+{
+    const Case cases[] = {
+        {"pianissimo bars 10 dB over the surface are no gap",
+         {-62, 1, {music(40), music(10, -52), music(40), gap(2), music(40), music(8, -50), music(40)}},
+         presetSettings(FinderPreset::Vinyl), 1, 1},
+        {"a quiet track 7 dB over the hiss: no cut inside it",
+         {-45, 0, {music(40, -16), gap(3), music(30, -38), music(2, -60), music(30, -38), gap(3), music(40, -16)}},
+         presetSettings(FinderPreset::Tape), 0, 0},
+        {"a quiet track 7 dB over the hiss, exactly 3 tracks: its ends",
+         {-45, 0, {music(40, -16), gap(3), music(30, -38), music(2, -60), music(30, -38), gap(3), music(40, -16)}},
+         exactly(FinderPreset::Tape, 3), 2, 2},
+        {"fade-outs of 8 s into silences of 0.8 s",
+         {-120, 0, {music(40), ramp(8, -14, -70), gap(0.8), music(40), ramp(10, -14, -80), gap(1.0), music(40)}},
+         presetSettings(FinderPreset::Vinyl), 2, 2},
+        // The run under the threshold ends only after 200 ms over it: a last
+        // note in the tail of a fade-out does not split the gap it runs into.
+        {"a last note in a fade-out's tail",
+         {-120, 0, {music(40), ramp(6, -14, -56), music(0.15, -30), gap(0.8), music(40)}},
+         presetSettings(FinderPreset::Vinyl), 1, 1},
+        {"a side with a DC offset finds its gaps as a clean one",
+         {-70, 0, {music(40), gap(2), music(40), gap(2.5), music(40)}, 0.008},
+         presetSettings(FinderPreset::Vinyl), 2, 2},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FinderResult r = find(write(dir, c.recording), c.settings);
+        ASSERT_EQ(r.cuts.size(), c.cuts);
+        size_t inGaps = 0;
+        for (const ProposedCut& cut : r.cuts)
+            for (const auto& [from, to] : gapsOf(c.recording))
+                inGaps += cut.time >= from && cut.time <= to ? 1 : 0;
+        EXPECT_EQ(inGaps, c.cutsInGaps);
+    }
+}
+
+// The sleeve's lengths choose the cuts: each found track as long as printed,
+// give or take the sleeve's rounding and drift and a speed within 2 %.
+struct Sleeve {
+    const char* name;
+    Recording recording;
+    std::vector<double> offBy;      // seconds added to each true length (a sleeve's error)
+    double speed = 1.0;             // the sleeve's lengths are the true ones times this
+    std::vector<double> segues;     // boundaries with no gap: a cut within 2.5 s is right
+    int differs = 0;                // tracks flagged as more than 5 s off
+};
+
+void PrintTo(const Sleeve& s, std::ostream* os) { *os << s.name; }
+
+// The true lengths as a sleeve prints them: from the middle of one gap to the
+// middle of the next, the first from its music, the last to its end.
+std::vector<double> sleeveOf(const Recording& r, const std::vector<double>& segues)
+{
+    std::vector<double> marks;
+    double t = 0, musicStart = -1, musicEnd = 0;
+    for (const Stretch& s : r.stretches) {
+        if (!s.gap && musicStart < 0)
+            musicStart = t;
+        if (s.gap && musicStart >= 0)
+            marks.push_back(t + s.seconds / 2);
+        t += s.seconds;
+        if (!s.gap)
+            musicEnd = t;
+    }
+    // The last gap is the run-out, no boundary.
+    if (!r.stretches.empty() && r.stretches.back().gap)
+        marks.pop_back();
+    marks.insert(marks.end(), segues.begin(), segues.end());
+    std::sort(marks.begin(), marks.end());
+    marks.insert(marks.begin(), musicStart);
+    marks.push_back(musicEnd);
+    std::vector<double> lengths;
+    for (size_t k = 1; k < marks.size(); ++k)
+        lengths.push_back(marks[k] - marks[k - 1]);
+    return lengths;
+}
+
+class SleeveLengths : public testing::TestWithParam<Sleeve> {};
+
+TEST_P(SleeveLengths, ChooseTheCuts)
+{
+    const Sleeve& c = GetParam();
+    TempDir dir;
+    std::vector<double> durations = sleeveOf(c.recording, c.segues);
+    ASSERT_EQ(durations.size(), c.offBy.size());
+    for (size_t k = 0; k < durations.size(); ++k)
+        durations[k] = std::round(durations[k] * c.speed + c.offBy[k]);
+    FinderSettings settings = presetSettings(FinderPreset::Vinyl);
+    settings.durations = durations;
+    const FinderResult r = find(write(dir, c.recording), settings);
+    ASSERT_EQ(r.cuts.size(), durations.size() - 1);
+    ASSERT_EQ(r.lengths.size(), durations.size());
+    std::vector<std::pair<double, double>> right = gapsOf(c.recording);
+    for (const double s : c.segues)
+        right.emplace_back(s - 2.5, s + 2.5);
+    for (const ProposedCut& cut : r.cuts)
+        EXPECT_TRUE(std::any_of(right.begin(), right.end(),
+                                [&cut](const auto& g) { return cut.time >= g.first && cut.time <= g.second; }))
+            << "cut at " << cut.time;
+    int differs = 0;
+    for (size_t k = 0; k < r.lengths.size(); ++k) {
+        EXPECT_EQ(r.lengths[k].expected, durations[k]);
+        EXPECT_EQ(r.lengths[k].differs, std::fabs(r.lengths[k].found - durations[k]) > kLengthDiffersSeconds);
+        differs += r.lengths[k].differs ? 1 : 0;
+    }
+    EXPECT_EQ(differs, c.differs);
+    if (std::all_of(c.offBy.begin(), c.offBy.end(), [](double d) { return d == 0; })) {
+        EXPECT_NEAR(r.speed, 1 / c.speed, 0.006) << "found lengths over the sleeve's";
+    }
+    EXPECT_TRUE(r.shortfall.empty()) << r.shortfall;
+}
+
+// Five tracks of 40-60 s, surface noise at -60 dBFS with crackle, lead-in and
+// run-out; the variations put each difficulty in.
+Recording side(std::vector<Stretch> between)
+{
+    std::vector<Stretch> s{gap(3)};
+    s.insert(s.end(), between.begin(), between.end());
+    s.push_back(gap(4));
+    return {-60, 2, s};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrackFinder, SleeveLengths,
+    testing::Values(
+        Sleeve{"rounded", side({music(52), gap(2), music(41), gap(2.5), music(58), gap(1.8), music(47), gap(3), music(55)}),
+               {0, 0, 0, 0, 0}, 1.0, {}, 0},
+        Sleeve{"drifted", side({music(52), gap(2), music(41), gap(2.5), music(58), gap(1.8), music(47), gap(3), music(55)}),
+               {3, -3, 2, -3, 3}, 1.0, {}, 0},
+        // Long enough tracks that 1.5 % tells: 2-3 s each.
+        Sleeve{"scaled",
+               side({music(152), gap(2), music(171), gap(2.5), music(138), gap(1.8), music(167), gap(3), music(155)}),
+               {0, 0, 0, 0, 0}, 1.015, {}, 0},
+        // Track 3 runs into track 4 with no gap (at 3 + 52 + 2 + 41 + 2.5 + 58 s).
+        Sleeve{"a missing gap",
+               side({music(52), gap(2), music(41), gap(2.5), music(58), music(47, -20), gap(3), music(55)}),
+               {1, -1, 0, 1, -1}, 1.0, {158.5}, 0},
+        // A quiet passage in track 2, longer and quieter than the short gap
+        // after it is long: the lengths tell them apart.
+        Sleeve{"a quiet passage inside a track",
+               side({music(52), gap(2), music(20), music(8, -52), music(21), gap(0.6), music(58), gap(1.8), music(47), gap(3),
+                     music(55)}),
+               {0, 0, 0, 0, 0}, 1.0, {}, 0},
+        Sleeve{"a misprinted length",
+               side({music(52), gap(2), music(41), gap(2.5), music(58), gap(1.8), music(47), gap(3), music(55)}),
+               {0, 0, 9, 0, 0}, 1.0, {}, 1}),
+    [](const testing::TestParamInfo<Sleeve>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST(TrackFinder, ACutBecomesABreakAndAnOffsetWithinHalfASecond)
 {
@@ -239,6 +438,33 @@ TEST(Analysis, LevelsAndPeaksOfAKnownSignal)
     }
 }
 
+// A DC offset is no sound: silence riding on it measures as silence, and a
+// tone over it at its own level (without the block's mean, squared in).
+TEST(Analysis, ADcOffsetIsNoLevel)
+{
+    TempDir dir;
+    const std::string path = (dir / "dc.wav").string();
+    // +0.8 % of full scale, a second of it alone, then under a tone, then -0.8 %.
+    WavBuilder b;
+    b.constant(44100, 262);
+    std::vector<uint8_t> tone;
+    for (int i = 0; i < 44100; ++i) {
+        const auto v = static_cast<int32_t>(std::lround(262 + 16384 * std::sin(2 * M_PI * 200.0 * i / 44100)));
+        for (int c = 0; c < 2; ++c)
+            putLe16(tone, static_cast<uint32_t>(v) & 0xFFFF);
+    }
+    b.raw(tone).constant(44100, -262).write(path);
+    auto doc = makeDocument();
+    ASSERT_TRUE(loadRecording(*doc, path).loaded());
+    Analysis a;
+    ASSERT_EQ(analyseRecording(path, doc->waveInfo, doc->dataStart, a).outcome, AnalysisOutcome::Done);
+    ASSERT_EQ(a.levels.size(), 300u);
+    EXPECT_EQ(a.levels[50], kSilenceDb);
+    EXPECT_NEAR(a.levels[150], -9.03, 0.1);
+    EXPECT_EQ(a.levels[250], kSilenceDb);
+    EXPECT_NEAR(a.fine.max[0], 262.0 / 32768, 1e-4) << "the peaks keep the samples as they are";
+}
+
 TEST(Analysis, StopsWhenAskedAndSaysWhenItCannotRead)
 {
     TempDir dir;
@@ -257,6 +483,56 @@ TEST(Analysis, StopsWhenAskedAndSaysWhenItCannotRead)
     const AnalysisResult cut = analyseRecording(path, doc->waveInfo, doc->dataStart, a);
     EXPECT_EQ(cut.outcome, AnalysisOutcome::ReadError);
     EXPECT_EQ(cut.message, "Can not read the file " + path + ": Input/output error");
+}
+
+// The finder's words: what a person reads under the result and over each
+// setting.
+TEST(FinderTexts, SayTheResultInWords)
+{
+    FinderSettings automatic = presetSettings(FinderPreset::Vinyl);
+    FinderResult r;
+    r.thresholdDb = -55.2;
+    r.floorDb = -64.6;
+    r.musicDb = -20;
+    r.cuts.resize(5);
+    EXPECT_EQ(finderStatus(r, automatic),
+              "6 tracks found; gaps quieter than -55 dB; the quietest passage of the recording is at -65 dB.");
+    EXPECT_EQ(finderAdvice(r, automatic), "");
+    EXPECT_EQ(thresholdUsedText(r), "-55 dB (automatic)");
+    r.automaticThreshold = false;
+    EXPECT_EQ(thresholdUsedText(r), "-55 dB");
+
+    r.cuts[1].kind = CutKind::Valley;
+    EXPECT_EQ(finderStatus(r, exactly(FinderPreset::Vinyl, 6)),
+              "6 tracks found; 1 cut lies in the music's quietest moments, not in silence; gaps quieter than -55 dB; "
+              "the quietest passage of the recording is at -65 dB.");
+
+    r.cuts.resize(2);
+    r.cuts[1].kind = CutKind::Gap;
+    r.speed = 0.99;
+    r.lengths = {{225, 226, false}, {252, 262, true}, {200, 199, false}};
+    EXPECT_EQ(finderStatus(r, automatic),
+              "3 tracks found to fit the sleeve's lengths (played at 99.0 %); 1 track differs from the sleeve by "
+              "more than 5 s; gaps quieter than -55 dB; the quietest passage of the recording is at -65 dB.");
+    EXPECT_EQ(lengthComparison(r.lengths[0]), "3:46 (sleeve 3:45)");
+    EXPECT_EQ(lengthComparison(r.lengths[1]), "4:22 (sleeve 4:12, 10 s longer: listen)");
+
+    r.cuts.clear();
+    r.lengths.clear();
+    EXPECT_EQ(finderStatus(r, automatic),
+              "No track breaks found; gaps quieter than -55 dB; the quietest passage of the recording is at -65 dB.");
+    EXPECT_EQ(finderAdvice(r, automatic),
+              "No silent gaps. For a live recording without pauses, try the Live preset or Exactly N tracks.");
+    r.floorDb = -24;
+    EXPECT_TRUE(finderAdvice(r, automatic).starts_with("The recording is about as loud everywhere (-24 dB at its "
+                                                       "quietest, -20 dB most of the time)"));
+    EXPECT_TRUE(finderAdvice(r, presetSettings(FinderPreset::Live)).starts_with("No quiet moments between songs"));
+
+    for (const char* tip : {presetTip(), minGapTip(), minTrackTip(), thresholdTip(), durationsTip()})
+        EXPECT_GT(std::string(tip).size(), 40u);
+    EXPECT_NE(std::string(minGapTip()).find("in seconds"), std::string::npos);
+    EXPECT_NE(std::string(minTrackTip()).find("in seconds"), std::string::npos);
+    EXPECT_NE(std::string(thresholdTip()).find("dBFS"), std::string::npos);
 }
 
 } // namespace

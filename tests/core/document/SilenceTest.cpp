@@ -340,6 +340,53 @@ TEST_P(AudioEnd, ProbesPastTheAudioReadZeroSamples)
 INSTANTIATE_TEST_SUITE_P(Cases, AudioEnd, testing::ValuesIn(kEndCases),
                          [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// A listed second whose own frame lies past the audio: the data ends two
+// bytes into a frame, so the last second starts after the whole frames (or
+// there are no frames at all). Its probes read zero samples: silent at the
+// default zero level, sound at zero level 0, where every frame counts as
+// sound. Reading on into what follows the audio (loud-looking bytes here)
+// would make it sound at the default level; calling the probe silent
+// whatever the level would make it silent at 0.
+struct PastEndCase {
+    const char* name;
+    int64_t loudFrames;  // 8 kHz stereo, before the two stray bytes
+    bool trailingList;   // loud-looking bytes right after the audio
+    int32_t zeroLevel;
+    const char* column;
+};
+
+const PastEndCase kPastEndCases[] = {
+    {"PartialFrameDefaultLevel", 16000, false, kZeroLevelDefault, "..X"},
+    {"PartialFrameLevelZero", 16000, false, 0, "..."},
+    {"PartialFrameThenChunkDefaultLevel", 16000, true, kZeroLevelDefault, "..X"},
+    {"PartialFrameThenChunkLevelZero", 16000, true, 0, "..."},
+    {"NoWholeFrameDefaultLevel", 0, true, kZeroLevelDefault, "X"},
+    {"NoWholeFrameLevelZero", 0, true, 0, "."},
+};
+
+void PrintTo(const PastEndCase& c, std::ostream* os) { *os << c.name; }
+
+class PastTheAudio : public testing::TestWithParam<PastEndCase> {};
+
+TEST_P(PastTheAudio, AProbeThereReadsZeroSamples)
+{
+    const PastEndCase& c = GetParam();
+    WavBuilder wav(pcmFormat(2, 8000, 16));
+    wav.constant(c.loudFrames, 1000).raw({0x10, 0x27});
+    if (c.trailingList)
+        wav.chunkAfterData({"LIST", std::vector<uint8_t>(64, 0x40)});
+    TempDir dir;
+    Desk d;
+    d.setZeroLevel(c.zeroLevel);
+    d.open(writeWav(dir, "past.wav", wav));
+    ASSERT_TRUE(d.ui.messages.empty()) << d.ui.messages.front().text;
+    EXPECT_EQ(d.doc().waveInfo.audioBytes, c.loudFrames * 4 + 2);
+    EXPECT_EQ(d.soundColumn(), c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PastTheAudio, testing::ValuesIn(kPastEndCases),
+                         [](const testing::TestParamInfo<PastEndCase>& info) { return std::string(info.param.name); });
+
 TEST(SilencePass, ZeroLevelSliderWritesLabelAndLevelOnly)
 {
     TempDir dir;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace qs::test {
 namespace {
 
@@ -35,6 +37,21 @@ TEST(TrackList, TitlesWithoutNumbersAndDurations)
     };
     for (const auto& c : cases)
         EXPECT_EQ(titlesFromTrackList(c.text), c.titles) << c.name;
+}
+
+// The same lines' durations, in seconds, for the finder to match: one entry
+// a title, none where a line has no duration (or one that is its title).
+TEST(TrackList, DurationsBesideTheTitles)
+{
+    const std::string text = "A1. Side One [4:02]\nA2) Two \xE2\x80\x93 12:01\nB1: Three - 1:02:03\n"
+                             "4\tFour\n3:45\nLive at 8:15 in the Morning\n\n5. Intro ........ 1:05\n";
+    const std::vector<std::optional<double>> expected = {242, 721, 3723, std::nullopt, std::nullopt, std::nullopt, 65};
+    EXPECT_EQ(durationsFromTrackList(text), expected);
+    EXPECT_EQ(durationsFromTrackList(text).size(), titlesFromTrackList(text).size());
+    EXPECT_EQ(durationSeconds(" 3:45 "), 225);
+    EXPECT_EQ(durationSeconds("1:02:03"), 3723);
+    for (const char* no : {"", "345", "3:4", "3:456", "1:2:3", "a:bc", "3:45x"})
+        EXPECT_EQ(durationSeconds(no), std::nullopt) << no;
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+// The analysis pass in pieces: what it hands over joins up into exactly what
+// one pass keeps, on one thread or two, with or without peaks; what a worker
+// reports when a pass throws; and the finder's running median, taken one
+// level at a time, against the median of each window sorted whole.
+
+#include "core/analysis/Analysis.h"
+#include "core/analysis/TrackFinder.h"
+#include "core/document/Recording.h"
+#include "tests/support/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+#include <random>
+#include <stdexcept>
+
+namespace qs::test {
+namespace {
+
+struct Layout {
+    const char* name;
+    WavFormat format;
+};
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
+const Layout kLayouts[] = {
+    {"S16Stereo", {1, 2, 44100, 16, false}}, {"S16Mono", {1, 1, 22050, 16, false}},
+    {"S16Six", {1, 6, 8000, 16, false}},     {"U8Mono", {1, 1, 8000, 8, false}},
+    {"S24Stereo", {1, 2, 48000, 24, false}}, {"F32Stereo", {3, 2, 44100, 32, false}},
+    {"S16OddRate", {1, 2, 44101, 16, false}},
+};
+
+class PassPieces : public testing::TestWithParam<Layout> {};
+
+// Some 3 MB, many pieces of the file, with loud, quiet and full-scale
+// stretches and a length that ends inside a block and inside a peak entry.
+AnalysisSource writeRecording(const TempDir& dir, const WavFormat& format)
+{
+    const std::string path = (dir / "p.wav").string();
+    WavBuilder wav(format);
+    const double bytesPerSecond = static_cast<double>(format.rate) * format.channels * format.bits / 8;
+    for (int k = 0; k < static_cast<int>(3e6 / (bytesPerSecond * 22.3)) + 1; ++k) {
+        wav.tone(9.3, 0.7, 220.0).silence(1.1).tone(7.9, 0.001, 3000.0).constant(1234, 32767).constant(777, -32768);
+        wav.tone(4.0, 0.3, 50.0);
+    }
+    wav.constant(99, 1000);
+    wav.write(path);
+    auto doc = makeDocument();
+    EXPECT_TRUE(loadRecording(*doc, path).loaded());
+    return {path, doc->waveInfo, doc->dataStart};
+}
+
+TEST_P(PassPieces, JoinIntoTheWholeOnOneThreadOrTwo)
+{
+    TempDir dir;
+    const AnalysisSource source = writeRecording(dir, GetParam().format);
+    Analysis one;
+    AnalysisOptions single;
+    single.threads = 1;
+    ASSERT_EQ(analyseRecording(source.path, source.info, source.dataStart, one, {}, single).outcome,
+              AnalysisOutcome::Done);
+    EXPECT_EQ(one.levels.size(), static_cast<size_t>((one.frames + one.blockFrames - 1) / one.blockFrames));
+    EXPECT_EQ(one.fine.entries(), (one.frames + kFinePeakFrames - 1) / kFinePeakFrames);
+
+    // Two threads, the pieces gathered by hand as a window would.
+    Analysis joined = emptyAnalysis(source);
+    int pieces = 0;
+    int64_t lastDone = 0;
+    AnalysisObserver observer;
+    observer.piece = [&](AnalysisPiece& piece) {
+        ++pieces;
+        EXPECT_GT(piece.framesDone, lastDone);
+        lastDone = piece.framesDone;
+        if (piece.framesDone < source.info.audioBytes / source.info.blockAlign) {
+            EXPECT_EQ((piece.firstEntry + static_cast<int64_t>(piece.min.size()) / source.info.channels) *
+                          kFinePeakFrames,
+                      piece.framesDone / kFinePeakFrames * kFinePeakFrames)
+                << "whole entries only, up to what is read";
+        }
+        ASSERT_TRUE(appendPiece(joined, piece));
+    };
+    AnalysisOptions two;
+    two.threads = 2;
+    ASSERT_EQ(runAnalysisPass(source, observer, two).outcome, AnalysisOutcome::Done);
+    EXPECT_GT(pieces, 8);
+    EXPECT_EQ(joined.levels, one.levels);
+    EXPECT_EQ(joined.fine.min, one.fine.min);
+    EXPECT_EQ(joined.fine.max, one.fine.max);
+    EXPECT_EQ(joined.coarse.min, one.coarse.min);
+    EXPECT_EQ(joined.coarse.max, one.coarse.max);
+
+    // Levels alone are the same levels.
+    Analysis levelsOnly;
+    AnalysisOptions noPeaks;
+    noPeaks.peaks = false;
+    ASSERT_EQ(analyseRecording(source.path, source.info, source.dataStart, levelsOnly, {}, noPeaks).outcome,
+              AnalysisOutcome::Done);
+    EXPECT_EQ(levelsOnly.levels, one.levels);
+    EXPECT_EQ(levelsOnly.fine.entries(), 0);
+
+    // Full scale reads as full scale.
+    EXPECT_EQ(*std::min_element(one.fine.min.begin(), one.fine.min.end()), -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PassPieces, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+TEST(PassPieces, APieceThatDoesNotJoinIsRefused)
+{
+    Analysis a = emptyAnalysis({"x.wav", WaveInfo{}, 0});
+    a.channels = 2;
+    AnalysisPiece later;
+    later.firstBlock = 3;
+    later.levels = {-10.0f};
+    EXPECT_FALSE(appendPiece(a, later));
+    AnalysisPiece odd;
+    odd.min = {0.1f, 0.2f, 0.3f}; // not whole entries of two channels
+    odd.max = odd.min;
+    EXPECT_FALSE(appendPiece(a, odd));
+    EXPECT_TRUE(a.levels.empty());
+    EXPECT_EQ(a.fine.entries(), 0);
+}
+
+TEST(PassFailure, SaysPlainlyWhatWentWrongAndWithWhichFile)
+{
+    const auto failure = [](auto thrown) {
+        try {
+            thrown();
+        } catch (...) {
+            return analysisFailure("/music/side A.wav", std::current_exception());
+        }
+        return AnalysisResult{};
+    };
+    const AnalysisResult memory = failure([] { throw std::bad_alloc(); });
+    EXPECT_EQ(memory.outcome, AnalysisOutcome::Failed);
+    EXPECT_EQ(memory.message, "Can not analyse the file /music/side A.wav: Cannot allocate memory");
+    EXPECT_EQ(failure([] { throw std::runtime_error("the disk went away"); }).message,
+              "Can not analyse the file /music/side A.wav: the disk went away");
+    EXPECT_EQ(failure([] { throw 42; }).message, "Can not analyse the file /music/side A.wav: an unexpected error");
+}
+
+// The running median as the finder always took it: each block's window of
+// 25 (fewer at the ends) copied and partly sorted.
+std::vector<float> medianBySorting(const std::vector<float>& x)
+{
+    const int64_t n = static_cast<int64_t>(x.size());
+    std::vector<float> out;
+    for (int64_t i = 0; i < n; ++i) {
+        std::vector<float> w(x.begin() + std::max<int64_t>(0, i - 12), x.begin() + std::min(n, i + 13));
+        std::nth_element(w.begin(), w.begin() + static_cast<int64_t>(w.size()) / 2, w.end());
+        out.push_back(w[w.size() / 2]);
+    }
+    return out;
+}
+
+TEST(RunningMedian, EqualsSortingEachWindow)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, 40);
+    for (const size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{12}, size_t{13}, size_t{24}, size_t{25},
+                           size_t{26}, size_t{100}, size_t{5000}}) {
+        SCOPED_TRACE(n);
+        // Few distinct values, so windows hold many equal ones; silence too.
+        std::vector<float> levels;
+        for (size_t i = 0; i < n; ++i)
+            levels.push_back(pick(random) == 0 ? static_cast<float>(kSilenceDb) : -0.5f * static_cast<float>(pick(random)));
+        SmoothedLevels streamed(100, 1, static_cast<int64_t>(n));
+        for (const float l : levels)
+            streamed.add(l);
+        streamed.finish();
+        EXPECT_EQ(streamed.smooth(), medianBySorting(levels));
+    }
+}
+
+} // namespace
+} // namespace qs::test
