@@ -62,8 +62,8 @@ void soak(benchmark::State& state)
         ui.openAnswers.push_back(recordings[round % 2]);
         qs::Open1Click(s);
         for (int second : {2, 4, 7}) {
-            ui.setCurrentRow(qs::GridId::StringGrid1, second + 1);
-            ui.setSliderPosition(qs::SliderId::TrackBar2, second * 37 - 200);
+            ui.clickRow(second + 1);
+            ui.moveSlider(qs::SliderId::TrackBar2, second * 37 - 200);
             qs::Button10Click(s);
         }
         ui.chooseOutputFolder(out);

@@ -11,6 +11,7 @@
 
 #include "core/text/TimeTexts.h"
 #include "playback/MciChannel.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -82,9 +83,9 @@ void OpenLongest(benchmark::State& state)
     writeLongest(path);
     SilentChannel channel;
     qs::ui::TForm1 window(channel);
-    window.messageSink = [&state](const std::string& text, const std::string&, qs::MessageIcon) {
-        state.SkipWithError(text.c_str());
-    };
+    qs::test::ScriptedDialogs dialogs;
+    dialogs.onMessage = [&state](const qs::test::ScriptedDialogs::Message& m) { state.SkipWithError(m.text.c_str()); };
+    window.setDialogs(&dialogs);
     window.show();
     for (auto _ : state) {
         window.queueOpenAnswer(path.string());

@@ -127,7 +127,7 @@ struct OverviewRig {
         overview.recordingChanged();
         overview.setAnalysis(syntheticAnalysis(seconds), static_cast<int64_t>(seconds) * kRate);
         overview.setSelectedSecond(seconds / 2);
-        overview.documentChanged();
+        overview.breaksChanged();
         draw();
     }
     void draw() { overview.render(&image); }
@@ -166,7 +166,7 @@ void OverviewCutMoved(benchmark::State& state)
     for (auto _ : state) {
         ms = ms == 100 ? -100 : 100;
         rig.doc->secondTable[20].offsetMs = ms;
-        rig.overview.documentChanged();
+        rig.overview.breaksChanged();
         rig.draw();
     }
 }

@@ -25,6 +25,10 @@ std::optional<int> parseInt(const std::string& text, int min, int max);
 std::optional<int> parseZeroLevel(const std::string& text);
 std::string zeroLevelComplaint();
 
+// The complaint about an option of one value given again: "--out is given
+// twice". Every such option refuses a repeat rather than taking the last.
+inline std::string givenTwice(const std::string& option) { return option + " is given twice"; }
+
 // Writes "quillstone-cli: <what>" and the usage to err; returns kExitUsage.
 int usageError(std::ostream& err, const std::string& what);
 

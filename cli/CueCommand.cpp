@@ -3,7 +3,9 @@
 #include "cli/Edits.h"
 #include "cli/Find.h"
 #include "cli/Import.h"
-#include "core/interchange/BreakPointFiles.h"
+#include "core/document/CutPlan.h"
+#include "core/interchange/CueSheet.h"
+#include "core/interchange/LabelFile.h"
 
 #include <optional>
 #include <ostream>
@@ -81,6 +83,11 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     rebuildTrackTable(*doc);
 
+    // A file that names an empty track would not read back: refused as a split is.
+    if (const CutPlan plan = makeCutPlan(*doc); !plan.ok()) {
+        err << plan.refusal << '\n';
+        return kExitFailed;
+    }
     if (labels) {
         out << labelFileText(*doc, texts.tracks);
         return kExitOk;

@@ -36,6 +36,10 @@ std::optional<std::string> takeEditOption(const std::vector<std::string>& in, si
     const auto ms = parseInt(value.substr(eq + 1), kMinOffsetMs, kMaxOffsetMs);
     if (!ms)
         return "the offset of --offset " + value + " is not a whole number from -500 to 500";
+    // One offset a second: a second one would silently win.
+    for (const auto& given : edits.offsets)
+        if (given.first == *second)
+            return "--offset " + std::to_string(*second) + " is given twice";
     edits.offsets.emplace_back(*second, *ms);
     return std::nullopt;
 }

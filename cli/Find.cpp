@@ -105,6 +105,14 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
     const std::string& option = in[i];
     if (i + 1 >= in.size())
         return option + " needs a value";
+    // Each takes one value: a second one is a mistake, not an override.
+    const bool given = option == "--tracks" ? options.tracks.has_value()
+                       : option == "--preset" ? options.preset.has_value()
+                       : option == "--min-gap" ? options.minGap.has_value()
+                       : option == "--min-track" ? options.minTrack.has_value()
+                                                 : options.threshold.has_value();
+    if (given)
+        return givenTwice(option);
     const std::string& value = in[++i];
     if (option == "--tracks") {
         const auto n = parseInt(value, 1, kMaxBreaks + 1);

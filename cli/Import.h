@@ -2,7 +2,7 @@
 // --import FILE: break points read from a cue sheet, a label file or a list of
 // times, shared by split, find and cue.
 
-#include "core/interchange/BreakPointFiles.h"
+#include "core/interchange/BreakPointImport.h"
 
 #include <iosfwd>
 #include <optional>

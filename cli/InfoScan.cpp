@@ -13,7 +13,7 @@ int runInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const auto doc = makeDocument();
     if (!openFile(*doc, args[0], kZeroLevelDefault, err, false))
         return kExitFailed;
-    out << fileDetailsText(*doc) << '\n';
+    out << fileDetailsText(*doc, true) << '\n';
     return kExitOk;
 }
 
@@ -21,10 +21,14 @@ int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 {
     std::string file;
     int zeroLevel = kZeroLevelDefault;
+    bool zeroLevelGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--zero-level") {
             if (i + 1 >= args.size())
                 return usageError(err, "--zero-level needs a value");
+            if (zeroLevelGiven)
+                return usageError(err, givenTwice(args[i]));
+            zeroLevelGiven = true;
             const auto level = parseZeroLevel(args[++i]);
             if (!level)
                 return usageError(err, zeroLevelComplaint());

@@ -29,12 +29,16 @@ struct PlayArgs {
 
 std::optional<std::string> parsePlayArgs(const std::vector<std::string>& in, PlayArgs& args)
 {
+    bool fromGiven = false;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
         } else if (a == "--from") {
+            if (fromGiven)
+                return givenTwice(a);
+            fromGiven = true;
             const auto second = i + 1 < in.size() ? parseInt(in[++i], 0, INT_MAX) : std::nullopt;
             if (!second)
                 return "--from takes a whole second";

@@ -12,6 +12,7 @@
 #include "export/Generation.h"
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <unistd.h>
@@ -37,11 +38,14 @@ struct SplitArgs {
 // Fills args from the command line; a usage complaint otherwise.
 std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, SplitArgs& args)
 {
+    bool zeroLevelGiven = false;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
         const bool takesValue = a == "--zero-level" || a == "--out";
         if (takesValue && i + 1 >= in.size())
             return a + " needs a value";
+        if ((a == "--zero-level" && zeroLevelGiven) || (a == "--out" && args.outDir))
+            return givenTwice(a);
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
@@ -58,6 +62,7 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             if (!level)
                 return zeroLevelComplaint();
             args.zeroLevel = *level;
+            zeroLevelGiven = true;
         } else if (a == "--out") {
             if (in[++i].empty())
                 return "--out needs a folder";
@@ -114,6 +119,140 @@ private:
     std::string shown_;
 };
 
+// What a split cuts, and where: the loaded recording with its break points,
+// the tracks' plan, the folder and the track file options.
+struct SplitPlan {
+    std::unique_ptr<Document> doc = makeDocument();
+    CutPlan plan;
+    std::string folder;
+};
+
+// Loads the recording, sets its break points (imported, found or given) and
+// plans the tracks; refuses, before anything is written, a plan that cannot
+// be cut. kExitOk, or the status to exit with (the message written on err).
+int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
+{
+    Document& doc = *split.doc;
+    // The rows a split prints and the tracks it writes read no silence.
+    if (!openFile(doc, args.file, args.zeroLevel, err, false))
+        return kExitFailed;
+    split.folder = doc.sourceFolder;
+    if (args.outDir) {
+        split.folder = *args.outDir;
+        if (!split.folder.ends_with('/'))
+            split.folder += '/';
+    }
+
+    AlbumTexts importedTexts;
+    if (args.importPath) {
+        const auto imported = readImport(doc, *args.importPath, err);
+        if (!imported)
+            return kExitFailed;
+        applyImport(doc, *imported);
+        importedTexts = imported->albumTexts();
+    }
+    if (args.find) {
+        const auto cuts = proposeCuts(doc, args.findOptions, err);
+        if (!cuts)
+            return kExitFailed;
+        applyCuts(doc, *cuts, true);
+    }
+    const EditsResult edited = applyEdits(doc, args.edits);
+    if (edited.usage)
+        return usageError(err, *edited.usage);
+    if (!edited.refusals.empty()) {
+        err << edited.refusals.back() << '\n';
+        return kExitFailed;
+    }
+    rebuildTrackTable(doc);
+
+    if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc.trackCount))
+        return usageError(err, *complaint);
+    split.plan = makeCutPlan(doc);
+    // Cuts that leave a track empty are refused before anything, a dry run too.
+    if (!split.plan.ok()) {
+        err << split.plan.refusal << '\n';
+        return kExitFailed;
+    }
+    // Samples FLAC cannot hold are refused before anything, a dry run too.
+    if (const std::string refusal = formatRefusal(split.plan, args.files.generation); !refusal.empty()) {
+        err << refusal << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// Writes the planned tracks, with the progress line when asked; stops on a
+// signal with the finished tracks kept. kExitOk, or the status to exit with.
+int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err, bool showProgress)
+{
+    GenerationOptions options = args.files.generation;
+    if (options.format == OutputFormat::Flac) {
+        std::string why;
+        options.flacEncoder = loadFlacEncoders(why);
+        if (!options.flacEncoder) {
+            err << "quillstone-cli: FLAC tracks cannot be written: " << why << '\n';
+            return kExitFailed;
+        }
+    }
+    // A file size limit must end in the error message, not kill the process
+    // with a half-written track behind it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A folder named on the command line is made if it is missing, as
+    // mkdir -p would; whatever stands in the way is reported by the first
+    // track's own error.
+    options.makeFolder = args.outDir.has_value();
+    ProgressLine progress(err);
+    std::string track;
+    int percent = 0;
+    GenerationObserver observer;
+    observer.trackStarted = [&track](int, const TrackCut& cut) { track = cut.fileName; };
+    observer.copyStarted = [&percent] { percent = 0; };
+    observer.percent = [&percent](int p) { percent = p; };
+    if (showProgress)
+        observer.pump = [&] { progress.update(track, percent); };
+    // A progress line that can no longer be written stops the work too.
+    observer.stopRequested = [&err] { return StopSignals::received() != 0 || !err; };
+    const bool overwrite = args.overwrite;
+    observer.replaceExisting = [overwrite](const std::vector<std::string>&) { return overwrite; };
+    GenerationResult result;
+    int signal = 0;
+    {
+        const StopSignals signals;
+        result = generateTracks(split.plan, split.folder, observer, options);
+        signal = StopSignals::received();
+    }
+    progress.clear();
+    if (signal != 0) {
+        err << "quillstone-cli: stopped by " << StopSignals::name(signal)
+            << ": the unfinished track was removed, the finished ones stay\n";
+        return StopSignals::exitStatus(signal);
+    }
+    if (!result.existing.empty()) {
+        err << existingTracksText(result.existing, split.folder) << " Give --overwrite to replace them.\n";
+        return kExitFailed;
+    }
+    if (!result.ok()) {
+        err << (result.stopped ? "quillstone-cli: the progress line could not be written" : result.message) << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// One row a track, named as the files are (or would be) written.
+std::string trackRows(const SplitPlan& split, const GenerationOptions& options)
+{
+    const std::vector<std::string> names = trackNames(split.plan, options);
+    std::string lines;
+    for (int k = 0; k < split.doc->trackCount; ++k) {
+        auto row = trackRow(*split.doc, k);
+        row[0] = names[static_cast<size_t>(k)];
+        lines += rowLine(row);
+        lines += '\n';
+    }
+    return lines;
+}
+
 } // namespace
 
 int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err,
@@ -122,114 +261,14 @@ int runSplitWithProgress(const std::vector<std::string>& argv, std::ostream& out
     SplitArgs args;
     if (const auto complaint = parseSplitArgs(argv, args))
         return usageError(err, *complaint);
-
-    const auto doc = makeDocument();
-    // The rows a split prints and the tracks it writes read no silence.
-    if (!openFile(*doc, args.file, args.zeroLevel, err, false))
-        return kExitFailed;
-    std::string folder = doc->sourceFolder;
-    if (args.outDir) {
-        folder = *args.outDir;
-        if (!folder.ends_with('/'))
-            folder += '/';
-    }
-
-    AlbumTexts importedTexts;
-    if (args.importPath) {
-        const auto imported = readImport(*doc, *args.importPath, err);
-        if (!imported)
-            return kExitFailed;
-        applyImport(*doc, *imported);
-        importedTexts = imported->albumTexts();
-    }
-    if (args.find) {
-        const auto cuts = proposeCuts(*doc, args.findOptions, err);
-        if (!cuts)
-            return kExitFailed;
-        applyCuts(*doc, *cuts, true);
-    }
-    const EditsResult edited = applyEdits(*doc, args.edits);
-    if (edited.usage)
-        return usageError(err, *edited.usage);
-    if (!edited.refusals.empty()) {
-        err << edited.refusals.back() << '\n';
-        return kExitFailed;
-    }
-    rebuildTrackTable(*doc);
-
-    GenerationOptions& options = args.files.generation;
-    if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc->trackCount))
-        return usageError(err, *complaint);
-    const CutPlan plan = makeCutPlan(*doc);
-    // Samples FLAC cannot hold are refused before anything, a dry run too.
-    if (const std::string refusal = formatRefusal(plan, options); !refusal.empty()) {
-        err << refusal << '\n';
-        return kExitFailed;
-    }
-
+    SplitPlan split;
+    if (const int status = planSplit(args, split, err); status != kExitOk)
+        return status;
     if (!args.dryRun) {
-        if (options.format == OutputFormat::Flac) {
-            std::string why;
-            options.flacEncoder = loadFlacEncoders(why);
-            if (!options.flacEncoder) {
-                err << "quillstone-cli: FLAC tracks cannot be written: " << why << '\n';
-                return kExitFailed;
-            }
-        }
-        // A file size limit must end in the error message, not kill the process
-        // with a half-written track behind it.
-        std::signal(SIGXFSZ, SIG_IGN);
-        // A folder named on the command line is made if it is missing, as
-        // mkdir -p would; whatever stands in the way is reported by the first
-        // track's own error.
-        options.makeFolder = args.outDir.has_value();
-        ProgressLine progress(err);
-        std::string track;
-        int percent = 0;
-        GenerationObserver observer;
-        observer.trackStarted = [&track](int, const TrackCut& cut) { track = cut.fileName; };
-        observer.copyStarted = [&percent] { percent = 0; };
-        observer.percent = [&percent](int p) { percent = p; };
-        if (showProgress)
-            observer.pump = [&] { progress.update(track, percent); };
-        // A progress line that can no longer be written stops the work too.
-        observer.stopRequested = [&err] { return StopSignals::received() != 0 || !err; };
-        const bool overwrite = args.overwrite;
-        observer.replaceExisting = [overwrite](const std::vector<std::string>&) { return overwrite; };
-        GenerationResult result;
-        int signal = 0;
-        {
-            const StopSignals signals;
-            result = generateTracks(plan, folder, observer, options);
-            signal = StopSignals::received();
-        }
-        progress.clear();
-        if (signal != 0) {
-            err << "quillstone-cli: stopped by " << StopSignals::name(signal)
-                << ": the unfinished track was removed, the finished ones stay\n";
-            return StopSignals::exitStatus(signal);
-        }
-        if (!result.existing.empty()) {
-            err << existingTracksText(result.existing, folder) << " Give --overwrite to replace them.\n";
-            return kExitFailed;
-        }
-        if (!result.ok()) {
-            err << (result.stopped ? "quillstone-cli: the progress line could not be written" : result.message)
-                << '\n';
-            return kExitFailed;
-        }
+        if (const int status = writeSplit(args, split, err, showProgress); status != kExitOk)
+            return status;
     }
-
-    // The rows name the files as they are (or would be) written.
-    const std::vector<std::string> names = trackNames(plan, options);
-    std::string lines;
-    for (int k = 0; k < doc->trackCount; ++k) {
-        auto row = trackRow(*doc, k);
-        row[0] = names[static_cast<size_t>(k)];
-        lines += rowLine(row);
-        lines += '\n';
-    }
-    out << lines;
+    out << trackRows(split, args.files.generation);
     return kExitOk;
 }
 

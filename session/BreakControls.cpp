@@ -25,6 +25,7 @@ void toggleBreak(Session& s)
     s.ui.setCell(GridId::StringGrid1, 3, second + 1, result == BreakEdit::Set ? "B" : "");
     s.ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
     rebuildTracks(s);
+    s.announce(Change::Breaks);
 }
 
 void Button10Click(Session& s) { toggleBreak(s); }
@@ -36,7 +37,6 @@ void rebuildTracks(Session& s)
     Surface& ui = s.ui;
     ui.setEnabled(ControlId::Button3, doc.breakCount > 0);
     ui.setRowCount(GridId::StringGrid2, doc.breakCount < 7 ? 9 : doc.breakCount + 2);
-    rebuildTrackTable(doc);
     clearTrackGrid(s);
     for (int k = 0; k < doc.trackCount; ++k) {
         const GridRow cells = trackRow(doc, k);
@@ -64,23 +64,31 @@ void redrawBreakPoints(Session& s)
     s.ui.setLabelText(LabelId::Label5, std::to_string(doc.breakCount));
     rebuildTracks(s);
     s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(doc, selectedSecond(s)));
+    s.announce(Change::Breaks);
+}
+
+void setOffset(Session& s, int second, int ms)
+{
+    if (!setOffsetAt(s.doc, second, ms))
+        return;
+    const int held = offsetOf(s.doc, second);
+    s.ui.setCell(GridId::StringGrid1, 2, second + 1, std::to_string(held));
+    if (second == selectedSecond(s))
+        s.ui.setSliderPosition(SliderId::TrackBar2, held);
+    s.announce(Change::Breaks);
 }
 
 void TrackBar2Change(Session& s)
 {
     const int second = selectedSecond(s);
     const int position = s.ui.sliderPosition(SliderId::TrackBar2);
-    if (setOffsetAt(s.doc, second, position))
+    // The slider already stands where the user put it.
+    if (setOffsetAt(s.doc, second, position)) {
         s.ui.setCell(GridId::StringGrid1, 2, second + 1, std::to_string(offsetOf(s.doc, second)));
+        s.announce(Change::Breaks);
+    }
 }
 
-void Button5Click(Session& s)
-{
-    const int second = selectedSecond(s);
-    if (!setOffsetAt(s.doc, second, 0))
-        return;
-    s.ui.setCell(GridId::StringGrid1, 2, second + 1, "0");
-    s.ui.setSliderPosition(SliderId::TrackBar2, 0);
-}
+void Button5Click(Session& s) { setOffset(s, selectedSecond(s), 0); }
 
 } // namespace qs

@@ -10,11 +10,12 @@ namespace qs {
 // The second of the current row of the seconds grid.
 int selectedSecond(const Session& s);
 
+// Sets or removes the break point on the selected second and draws the result.
 void toggleBreak(Session& s);
 void Button10Click(Session& s); // "Break"
 void ee1Click(Session& s);      // "Break/Unbreak"
-// Rebuilds the track table, fills the track grid and enables "Generate Files"
-// exactly when there is a break point.
+// Fills the track grid from the tracks the break points make and enables
+// "Generate Files" exactly when there is a break point.
 void rebuildTracks(Session& s);
 void clearTrackGrid(Session& s);
 // After break points and offsets changed all at once (the finder's cuts, an
@@ -22,7 +23,11 @@ void clearTrackGrid(Session& s);
 // the track grid, and the offset slider at the selected second's offset.
 void redrawBreakPoints(Session& s);
 
-void TrackBar2Change(Session& s); // offset slider moved
+// The offset of a listed second becomes ms (held within -500..500): its
+// "Offset" cell and, when it is the selected one, the slider show it.
+// Nothing for a second the recording does not list.
+void setOffset(Session& s, int second, int ms);
+void TrackBar2Change(Session& s); // offset slider moved by the user
 void Button5Click(Session& s);    // "Clear Offset"
 
 } // namespace qs

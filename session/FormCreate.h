@@ -9,7 +9,8 @@ namespace qs {
 // sizes and headings, and every control of the enable sets disabled.
 void FormCreate(Session& s);
 
-// The change handler of a slider: TrackBar1Change or TrackBar2Change.
+// The change handler of a slider the user moved: TrackBar1Change or
+// TrackBar2Change.
 void sliderChange(Session& s, SliderId id);
 
 } // namespace qs

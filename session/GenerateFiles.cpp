@@ -15,7 +15,31 @@ constexpr const char* kDone = "Done";
 constexpr const char* kReplaceTitle = "Generate Files";
 } // namespace
 
-void Button3Click(Session& s) { Button3Click(s, GenerationOptions{}); }
+GenerationOptions generationOptions(const Session& s)
+{
+    GenerationOptions o = s.trackFiles;
+    o.texts = s.texts;
+    return o;
+}
+
+void setTrackFileOptions(Session& s, const GenerationOptions& chosen)
+{
+    FlacEncoderFactory encoder = std::move(s.trackFiles.flacEncoder);
+    s.trackFiles = chosen;
+    s.trackFiles.texts = {};
+    s.trackFiles.flacEncoder = std::move(encoder);
+}
+
+std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options)
+{
+    if (s.doc.sourcePath.empty() || s.doc.trackCount <= 0)
+        return {};
+    GenerationOptions withTexts = options;
+    withTexts.texts = s.texts;
+    return trackNames(makeCutPlan(s.doc), withTexts);
+}
+
+void Button3Click(Session& s) { Button3Click(s, generationOptions(s)); }
 
 void Button3Click(Session& s, const GenerationOptions& options)
 {
@@ -23,6 +47,12 @@ void Button3Click(Session& s, const GenerationOptions& options)
         return;
     Surface& ui = s.ui;
     rebuildTracks(s);
+    // Cuts that leave a track empty are refused before anything is written.
+    const CutPlan plan = makeCutPlan(s.doc);
+    if (!plan.ok()) {
+        ui.showMessage(plan.refusal, msg::kErrorTitle, MessageIcon::Warning);
+        return;
+    }
     applyEnableSet(ui, EnableSetId::GeneratingSet);
     ui.setLabelVisible(LabelId::Label8, true);
 
@@ -43,13 +73,14 @@ void Button3Click(Session& s, const GenerationOptions& options)
     observer.stopRequested = [&ui] { return ui.closing(); };
     const std::string folder = ui.outputFolder();
     observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
-        return ui.askYesNo(existingTracksText(names, folder) + " Replace them?", kReplaceTitle);
+        return ui.ask(yesNoQuestion(existingTracksText(names, folder) + " Replace them?", kReplaceTitle)) ==
+               Choice::Yes;
     };
 
     GenerationResult result;
     {
         const BusyScope busy(s, &Session::generating);
-        result = generateTracks(makeCutPlan(s.doc), folder, observer, options);
+        result = generateTracks(plan, folder, observer, options);
     }
     ui.setProgressPosition(0);
     if (!result.ok()) {

@@ -5,19 +5,28 @@
 
 namespace qs {
 
-// Rebuilds the track table, then writes every track of its cut plan into the
+// Writes every track of the cut plan into the output folder, as the
+// session's track file options and texts say (generationOptions), into the
 // output folder with the window's controls switched off (GeneratingSet, and
 // "Open" too, so the plan and the source stay the ones being cut). Label11
 // names the track being written and ProgressBar1 follows its copy; a failure
 // ends in one "Error" box, closing the window stops the generation silently.
 // Track files already in the folder are replaced only after one question,
 // answered "Yes"; "No" writes nothing.
+// Label11 names each track by the name it is written under.
 void Button3Click(Session& s);
 
 // The same, writing the tracks as options say (format, names, tags; see
-// export/Generation.h). Label11 names each track by the name it is written
-// under.
-struct GenerationOptions;
+// export/Generation.h).
 void Button3Click(Session& s, const GenerationOptions& options);
+
+// What "Generate Files" writes: the session's track file options with its
+// texts as tags and for the names.
+GenerationOptions generationOptions(const Session& s);
+// Tracks > "Track Files..." accepted: the choice of format, level and names
+// (its texts and encoder are not the dialog's to give).
+void setTrackFileOptions(Session& s, const GenerationOptions& chosen);
+// The names the tracks would be written under now; none before a load.
+std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options);
 
 } // namespace qs

@@ -8,6 +8,7 @@
 #include "session/BreakControls.h"
 #include "session/BusyScope.h"
 #include "session/EnableSets.h"
+#include "session/ImportExport.h"
 
 #include <array>
 #include <chrono>
@@ -74,7 +75,12 @@ bool Open1Click(Session& s)
 {
     if (s.loading || s.generating)
         return false;
-    const std::optional<std::string> path = s.ui.askOpenFile();
+    // Before the open dialog: whatever is chosen, the break points on screen
+    // are saved or let go first, or the Open does not happen at all.
+    if (!mayLeaveRecording(s))
+        return false;
+    const std::optional<std::string> path =
+        s.ui.chooseOpenFile({"", s.doc.sourceFolder, {}, {{"wave", "*.wav", "wav"}}, kOpenDialogName});
     if (!path)
         return false;
     const OpenUndo undo(s);
@@ -90,6 +96,11 @@ bool Open1Click(Session& s)
         return false;
     }
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
+    s.announce(Change::Recording);
+    s.texts = {};
+    markSaved(s);
+    s.announce(Change::Texts);
+    offerBesideCue(s);
     return true;
 }
 
@@ -101,6 +112,8 @@ void Button4Click(Session& s)
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
     loadSourceFile(s, s.doc.sourcePath);
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
+    // Announced whatever the load found: the file itself may have changed.
+    s.announce(Change::Recording);
 }
 
 bool loadSourceFile(Session& s, const std::string& path)

@@ -72,6 +72,8 @@ void PlaybackController::startPlayback(int endMs)
     s_.ui.setTimerInterval(kTimer1IntervalMs);
     s_.ui.setTimerEnabled(true);
     s_.doc.stopRequested = 0;
+    s_.playbackMs = played ? startMs : -1;
+    s_.announce(Change::Playback);
 }
 
 void PlaybackController::Timer1Timer()
@@ -97,6 +99,8 @@ void PlaybackController::Timer1Timer()
         s_.ui.setTimerEnabled(false);
         s_.doc.playing = 0;
         applyEnableSet(s_.ui, EnableSetId::StoppedSet);
+        s_.playbackMs = -1;
+        s_.announce(Change::Playback);
         return;
     }
 
@@ -104,7 +108,8 @@ void PlaybackController::Timer1Timer()
     if (generation != generation_)
         return;
     // A failed query leaves its error text here, which reads as second 0.
-    const int second = std::max(0, Audition::leadingInteger(reply_) / 1000);
+    const int ms = std::max(0, Audition::leadingInteger(reply_));
+    const int second = ms / 1000;
     s_.ui.setLabelText(LabelId::Label12, timeText(second));
     s_.ui.setLabelText(LabelId::Label6, timeText(secondsSincePreviousBreak(s_.doc, second)));
     const int lastRow = s_.doc.secondRowCount - 1;
@@ -112,6 +117,8 @@ void PlaybackController::Timer1Timer()
     s_.ui.selectRowQuietly(GridId::StringGrid1, row);
     s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s_.doc, row - 1));
     s_.ui.setTimerEnabled(true);
+    s_.playbackMs = ms;
+    s_.announce(Change::Playback);
 }
 
 void PlaybackController::Button1Click()
@@ -140,10 +147,9 @@ void PlaybackController::StringGrid1DblClick()
 void PlaybackController::restartStep()
 {
     s_.ui.setTimerEnabled(false);
-    if (s_.doc.playing != 1) {
-        s_.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s_.doc, selectedSecond(s_)));
+    // Not playing: the selection has set the offset slider already.
+    if (s_.doc.playing != 1)
         return;
-    }
     const unsigned generation = generation_;
     check(audition_.close(), mci::kErrorToClose);
     if (generation != generation_)
@@ -159,6 +165,7 @@ void PlaybackController::closeForExit()
     ++generation_;
     s_.ui.setTimerEnabled(false);
     s_.doc.playing = 0;
+    s_.playbackMs = -1;
 }
 
 } // namespace qs

@@ -1,7 +1,8 @@
 #pragma once
 // Auditioning the source: Play, Stop, Play to break, the grid's double-click,
 // the 500 ms timer that follows the position, and the restart step that every
-// row selection runs.
+// row selection runs. The session's playbackMs follows the device's position
+// (announced as Change::Playback at the start, every tick and the end).
 //
 // Error boxes have no owner, so the window stays usable while one is open and
 // a handler may run in the middle of another one's box. Two rules keep that

@@ -8,14 +8,13 @@ namespace qs {
 void showSelectedSecond(Session& s, int second)
 {
     s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, second));
-    if (s.restartStep) {
+    if (s.restartStep)
         s.restartStep();
-    } else {
+    else
         s.ui.setTimerEnabled(false);
-        s.ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, second));
-    }
     s.ui.setLabelText(LabelId::Label6, timeText(secondsSincePreviousBreak(s.doc, second)));
     s.ui.setLabelText(LabelId::Label12, timeText(second));
+    s.announce(Change::Selection);
 }
 
 void StringGrid1Click(Session& s)
@@ -26,16 +25,13 @@ void StringGrid1Click(Session& s)
     showSelectedSecond(s, selectedSecond(s));
 }
 
-namespace {
-void jumpTo(Session& s, int second)
+void selectSecond(Session& s, int second)
 {
-    // Moving the row runs the grid's click handler, as a user's selection does.
     s.ui.setCurrentRow(GridId::StringGrid1, second + 1);
     showSelectedSecond(s, second);
 }
-} // namespace
 
-void Button7Click(Session& s) { jumpTo(s, previousBreakSecond(s.doc, selectedSecond(s))); }
-void Button8Click(Session& s) { jumpTo(s, nextBreakSecond(s.doc, selectedSecond(s))); }
+void Button7Click(Session& s) { selectSecond(s, previousBreakSecond(s.doc, selectedSecond(s))); }
+void Button8Click(Session& s) { selectSecond(s, nextBreakSecond(s.doc, selectedSecond(s))); }
 
 } // namespace qs

@@ -1,13 +1,37 @@
 #pragma once
-// What every handler works on: the one Document and the window's surface.
+// What every handler works on: the one Document, the window's surface, and
+// what the user decided beyond the document: the album's and tracks' texts,
+// the track file options and what was last saved. Every change the handlers
+// make is announced here, by kind, so a view (the waveform panel) follows it
+// without watching the document.
 
 #include "core/document/Document.h"
+#include "core/text/AlbumTexts.h"
+#include "export/Generation.h"
 #include "session/Surface.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qs {
+
+// The kinds of change a session announces.
+enum class Change {
+    Recording, // a recording was loaded (or a load failed and put the old one back)
+    Breaks,    // break points or offsets
+    Texts,     // the album's or the tracks' texts
+    Selection, // the selected second
+    Playback,  // playback started, moved or ended
+};
+inline constexpr int kChangeKinds = static_cast<int>(Change::Playback) + 1;
+
+// The break points as (second, offset) pairs, second 0's start left out
+// unless its offset moves the first track: what a cue sheet carries.
+using BreakSnapshot = std::vector<std::pair<int, int>>;
 
 class Session {
 public:
@@ -26,9 +50,49 @@ public:
     // Track files are being written.
     bool generating = false;
     // The playback controller's restart step, run by every row selection. When no
-    // controller is attached, selection turns the timer off and sets the offset
-    // slider, as the step does when nothing plays.
+    // controller is attached, selection turns the timer off.
     std::function<void()> restartStep;
+
+    // The titles and performers of the tracks and the album's texts: from an
+    // imported file, a cue sheet beside the recording or the titles dialog.
+    // They belong to the recording opened; the next Open starts them empty.
+    // Track k's text is texts.tracks[k], whatever break points are set meanwhile.
+    AlbumTexts texts;
+    // Format, level and names of the track files (Tracks > "Track Files...");
+    // no texts: those are texts above. The FLAC encoder is the front end's.
+    GenerationOptions trackFiles;
+    // The break points and texts as last exported, imported or loaded from
+    // beside the recording; as opened (none) when none of that happened.
+    BreakSnapshot savedBreaks;
+    AlbumTexts savedTexts;
+
+    // Where the playback is, in milliseconds from the start of the
+    // recording, as the device last said; -1 while nothing plays.
+    int playbackMs = -1;
+
+    // Change announcements: each kind has a revision that every announce of
+    // it raises, and listeners called after it is raised.
+    using Listener = std::function<void(Change)>;
+    int listen(Listener listener)
+    {
+        listeners_.emplace_back(++lastListener_, std::move(listener));
+        return lastListener_;
+    }
+    void unlisten(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+    void announce(Change change)
+    {
+        ++revisions_[static_cast<size_t>(change)];
+        // A copy: a listener may listen or unlisten.
+        const auto listeners = listeners_;
+        for (const auto& [id, listener] : listeners)
+            listener(change);
+    }
+    uint64_t revision(Change change) const { return revisions_[static_cast<size_t>(change)]; }
+
+private:
+    std::vector<std::pair<int, Listener>> listeners_;
+    int lastListener_ = 0;
+    std::array<uint64_t, kChangeKinds> revisions_{};
 };
 
 } // namespace qs

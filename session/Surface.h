@@ -1,10 +1,16 @@
 #pragma once
 // The main window as the logic sees it: named controls, read and written by
-// name, and the few services the logic asks of the window. The Qt window, the
-// in-memory surface of the CLI and the tests all implement this one interface,
-// so the same handlers run under each of them.
+// name, the dialogs (session/Dialogs.h) and the few services the logic asks
+// of the window. The Qt window, the in-memory surface of the CLI and the
+// tests all implement this one interface, so the same handlers run under
+// each of them.
+//
+// Every setter only shows: none runs a handler. What the user does to a
+// control (a click on a row, a slider moved) reaches the logic through the
+// front end's own binding, once.
 
 #include "core/document/RowTexts.h" // kGridColumns
+#include "session/Dialogs.h"
 
 #include <optional>
 #include <string>
@@ -24,9 +30,7 @@ inline constexpr int kControlCount = static_cast<int>(ControlId::Form1) + 1;
 enum class GridId { StringGrid1, StringGrid2 };
 enum class SliderId { TrackBar1, TrackBar2 };
 
-enum class MessageIcon { None, Information, Warning };
-
-class Surface {
+class Surface : public Dialogs {
 public:
     virtual ~Surface() = default;
 
@@ -44,15 +48,14 @@ public:
     virtual void setCell(GridId, int col, int row, std::string_view text) = 0;
     virtual std::string cell(GridId, int col, int row) const = 0;
     virtual int currentRow(GridId) const = 0;
-    // As a user selection: scrolls the row into view and runs the grid's click
-    // handler (for StringGrid1) when the current row changes.
+    // Makes the row current and scrolls it into view, as a selection the
+    // logic made (session/SecondSelection.h selectSecond runs what a click does).
     virtual void setCurrentRow(GridId, int row) = 0;
     // Selects columns 1 to 3 of the row: the row becomes current without
-    // scrolling and without running the click handler.
+    // scrolling (the playback follows its position this way).
     virtual void selectRowQuietly(GridId, int row) = 0;
 
-    // Sliders. Setting the position runs the slider's change handler when the
-    // position changes; a position outside the range is held at the nearer end.
+    // Sliders; a position outside the range is held at the nearer end.
     virtual void setSliderRange(SliderId, int min, int max, int pageSize) = 0;
     virtual void setSliderPosition(SliderId, int position) = 0;
     virtual int sliderPosition(SliderId) const = 0;
@@ -68,12 +71,7 @@ public:
     virtual void setTimerEnabled(bool on) = 0;
     virtual bool timerEnabled() const = 0;
 
-    // Services.
-    virtual void showMessage(std::string_view text, std::string_view title, MessageIcon icon) = 0;
-    // A question with "Yes" and "No"; true for "Yes". It waits for the answer.
-    virtual bool askYesNo(std::string_view text, std::string_view title) = 0;
-    // The file open dialog ("wave|*.wav"); nothing when the user cancels.
-    virtual std::optional<std::string> askOpenFile() = 0;
+    // Services besides the dialogs.
     // The output folder lives with the output folder dialog. Pre-setting points
     // the dialog at the folder (which ends in "/") and makes it the output folder.
     virtual void presetOutputFolder(const std::string& folder) = 0;

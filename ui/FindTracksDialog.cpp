@@ -2,7 +2,8 @@
 
 #include "core/document/BreakPoints.h"
 #include "core/text/MessageTexts.h"
-#include "session/BreakControls.h"
+#include "session/ApplyProposal.h"
+#include "session/SecondSelection.h"
 #include "session/Session.h"
 #include "ui/AnalysisService.h"
 #include "ui/Fonts.h"
@@ -19,7 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -50,6 +51,13 @@ QString cutTimeText(double seconds)
 
 QString dbText(double db) { return QString::number(db, 'f', 1); }
 
+template <class Widget>
+Widget* named(Widget* w, const char* name)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    return w;
+}
+
 QLabel* buddyLabel(const QString& text, QWidget* buddy)
 {
     auto* l = new QLabel(text);
@@ -66,11 +74,19 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Find Tracks"));
     setFont(windowFont());
+    buildControls();
+    buildCutList();
+    buildLayout();
+    bindControls();
+    // A new recording takes the proposal and what was read with it.
+    session_.listen([dialog = QPointer<FindTracksDialog>(this)](Change change) {
+        if (dialog && change == Change::Recording)
+            dialog->recordingChanged();
+    });
+}
 
-    const auto named = [](auto* w, const char* name) {
-        w->setObjectName(QString::fromUtf8(name));
-        return w;
-    };
+void FindTracksDialog::buildControls()
+{
     AutomaticTracks = named(new QRadioButton(QStringLiteral("A&utomatic")), "AutomaticTracks");
     ExactTracks = named(new QRadioButton(QStringLiteral("E&xactly")), "ExactTracks");
     auto* tracksGroup = new QButtonGroup(this);
@@ -111,7 +127,10 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     connect(AutomaticThreshold, &QCheckBox::toggled, Threshold, [this](bool automatic) {
         Threshold->setEnabled(!automatic);
     });
+}
 
+void FindTracksDialog::buildCutList()
+{
     FindButton = named(new QPushButton(QStringLiteral("&Find")), "FindButton");
     FindButton->setDefault(true);
     CancelButton = named(new QPushButton(QStringLiteral("Cancel")), "CancelButton");
@@ -144,7 +163,10 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     ApplyButton->setEnabled(false);
     CloseButton = named(new QPushButton(QStringLiteral("&Close")), "CloseButton");
     CloseButton->setAutoDefault(false);
+}
 
+void FindTracksDialog::buildLayout()
+{
     auto* settingsGrid = new QGridLayout;
     auto* tracksRow = new QHBoxLayout;
     tracksRow->addWidget(AutomaticTracks);
@@ -183,7 +205,10 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     all->addWidget(Note);
     all->addLayout(closeRow);
     resize(600, 460);
+}
 
+void FindTracksDialog::bindControls()
+{
     const auto guard = [this](void (FindTracksDialog::*handler)()) {
         return [this, handler] { window_.guarded([this, handler] { (this->*handler)(); }); };
     };
@@ -357,42 +382,13 @@ void FindTracksDialog::ApplyClick()
         Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
         return;
     }
-    Document& doc = session_.doc;
-    bool replace = false;
-    if (doc.breakCount > 0) {
-        const std::string text =
-            "The recording has " + std::to_string(doc.breakCount) +
-            (doc.breakCount == 1 ? " break point" : " break points") + " already. Replace " +
-            (doc.breakCount == 1 ? "it" : "them") + " with the " + std::to_string(cuts_.size()) +
-            (cuts_.size() == 1 ? " proposed cut" : " proposed cuts") + ", or add the proposal to " +
-            (doc.breakCount == 1 ? "it" : "them") + "?";
-        ApplyChoice choice = ApplyChoice::Cancel;
-        if (askApply) {
-            choice = askApply(text);
-        } else {
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Find Tracks"), QString::fromStdString(text),
-                            QMessageBox::NoButton, this);
-            QPushButton* replaceButton = box.addButton(QStringLiteral("Replace them"), QMessageBox::AcceptRole);
-            QPushButton* addButton = box.addButton(QStringLiteral("Add to them"), QMessageBox::AcceptRole);
-            QPushButton* cancelButton = box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(cancelButton);
-            box.setEscapeButton(cancelButton);
-            box.exec();
-            choice = box.clickedButton() == replaceButton ? ApplyChoice::Replace
-                     : box.clickedButton() == addButton   ? ApplyChoice::Add
-                                                          : ApplyChoice::Cancel;
-        }
-        // The box waited in a loop of its own: a recording loaded meanwhile
-        // took the proposal with it.
-        if (choice == ApplyChoice::Cancel || cuts_.empty())
-            return;
-        replace = choice == ApplyChoice::Replace;
-    }
-
-    applyCuts(doc, cuts_, replace);
-    // Every listed second, not only the proposal's: a replace removed other
-    // break points and their offsets anywhere in the recording.
-    redrawBreakPoints(session_);
+    const std::optional<Question> question = applyQuestion(session_, cuts_.size());
+    const Choice answer = question ? window_.ask(*question) : Choice::Add;
+    // The box waited in a loop of its own: a recording loaded meanwhile
+    // took the proposal with it (cuts_ is empty then).
+    if (!applyAnswered(session_, cuts_, answer))
+        return;
+    const Document& doc = session_.doc;
     markProposal(false);
     Note->setText(QStringLiteral("Applied: %1 break %2.")
                       .arg(doc.breakCount)
@@ -404,7 +400,9 @@ void FindTracksDialog::selectCutSecond(int row)
     if (row < 0 || row >= static_cast<int>(cuts_.size()) || !window_.StringGrid1->isEnabled())
         return;
     const int second = cutToBreak(cuts_[static_cast<size_t>(row)].time).second;
-    window_.guarded([this, second] { window_.setCurrentRow(GridId::StringGrid1, second + 1); });
+    // As a click on its row; on the row already current, nothing.
+    if (window_.currentRow(GridId::StringGrid1) != second + 1)
+        window_.guarded([this, second] { selectSecond(session_, second); });
 }
 
 void FindTracksDialog::recordingChanged()

@@ -12,8 +12,8 @@
 //
 // A proposal changes nothing in the document: its seconds are marked in the
 // seconds grid (a colour over the rows, the cells untouched) until "Apply" or
-// a new recording. "Apply" over break points already set asks whether to
-// replace them or add to them.
+// a new recording (the session announces it). "Apply" over break points
+// already set asks whether to replace them or add to them (session/ApplyProposal.h).
 //
 // Shown without waiting; the main window stays usable while it is open.
 // Closing it (Close, Esc, the close box) stops a pass that is reading.
@@ -70,12 +70,6 @@ public:
     QPushButton* ApplyButton;
     QPushButton* CloseButton;
 
-    enum class ApplyChoice { Replace, Add, Cancel };
-    // Asked before applying over break points already set: "Replace them",
-    // "Add to them" or "Cancel". A three-button box by default; tests answer
-    // it themselves.
-    std::function<ApplyChoice(const std::string& text)> askApply;
-
     // The window's analysis, which this dialog waits on.
     AnalysisService& analysis() { return analysis_; }
     // The settings as the controls show them.
@@ -98,6 +92,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The settings: tracks, preset, gaps, threshold.
+    void buildControls();
+    // Find and Cancel, the list of proposed cuts, the note, Apply and Close.
+    void buildCutList();
+    void buildLayout();
+    void bindControls();
     void presetChosen();
     void beginPass();
     void endPass();

@@ -1,10 +1,10 @@
 #include "ui/TForm1.h"
 
-#include "core/document/CutPlan.h"
 #include "export/SndfileFlacEncoder.h"
 #include "session/BreakControls.h"
 #include "session/FormCreate.h"
 #include "session/GenerateFiles.h"
+#include "session/ImportExport.h"
 #include "session/OpenReload.h"
 #include "session/SecondSelection.h"
 #include "ui/AnalysisService.h"
@@ -17,16 +17,13 @@
 #include "ui/TrackFilesDialog.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -100,7 +97,8 @@ std::string shortcutsText()
     return text;
 }
 
-TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), controller_(session_, channel)
+TForm1::TForm1(MciChannel& channel)
+    : QMainWindow(nullptr), qtDialogs_(*this), session_(*this), controller_(session_, channel)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -110,23 +108,20 @@ TForm1::TForm1(MciChannel& channel) : QMainWindow(nullptr), session_(*this), con
     form3_ = std::make_unique<TForm3>(*this, *this);
     form5_ = std::make_unique<TForm5>(*this, *this);
     analysis_ = new AnalysisService(this);
+    // A new recording: the old one's analysis goes first, before Find Tracks
+    // and the waveform panel (which listen after this) look at the new one.
+    session_.listen([analysis = QPointer<AnalysisService>(analysis_)](Change change) {
+        if (analysis && change == Change::Recording)
+            analysis->drop();
+    });
     findTracks_ = std::make_unique<FindTracksDialog>(*this);
     titles_ = std::make_unique<TitlesDialog>(*this);
-    trackFiles_ = std::make_unique<TrackFilesDialog>([this](const GenerationOptions& o) {
-        if (session_.doc.sourcePath.empty() || session_.doc.trackCount <= 0)
-            return std::vector<std::string>{};
-        GenerationOptions withTexts = o;
-        withTexts.texts = albumTexts_;
-        return trackNames(makeCutPlan(session_.doc), withTexts);
-    });
+    trackFiles_ = std::make_unique<TrackFilesDialog>(
+        [this](const GenerationOptions& o) { return plannedTrackNames(session_, o); });
+    session_.trackFiles.flacEncoder = [] { return makeSndfileFlacEncoder(); };
     bindHandlers();
 
     FormCreate(session_);
-    // The parts of the creation handler that only a real window has.
-    StringGrid1->setColumnWidths({55, 21, 50, 19});
-    StringGrid1->setGeometry(360, 80, 55 + 21 + 50 + 19 + 20, 420);
-    StringGrid2->setColumnWidths({80, 59, 62, 60});
-    StringGrid2->setGeometry(16, 256, 80 + 59 + 62 + 60 + 20, 120);
     setWindowTitle(QStringLiteral("Quillstone"));
 
     move(195, 165);
@@ -180,91 +175,56 @@ void TForm1::buildMenus()
     ee1->setObjectName(QStringLiteral("ee1"));
 }
 
+namespace {
+
+// Every control lies on the client area at its designed place.
+QPushButton* makeButton(QWidget* client, const char* name, const char* caption, QRect at, const QFont& font)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), client);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setFont(font);
+    b->setGeometry(at);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Labels size themselves to their text; only their top-left corner is fixed.
+// They lie beneath every other control: a long folder or file text runs
+// under a button, never over it.
+QLabel* makeLabel(QWidget* client, const char* name, const char* caption, QPoint at, const QFont& font)
+{
+    auto* l = new QLabel(QString::fromUtf8(caption), client);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFont(font);
+    l->move(at);
+    l->adjustSize();
+    l->lower();
+    return l;
+}
+
+QSlider* makeSlider(QWidget* client, const char* name, QRect at, int min, int max, int page)
+{
+    auto* s = new QSlider(Qt::Horizontal, client);
+    s->setObjectName(QString::fromUtf8(name));
+    s->setGeometry(at);
+    s->setRange(min, max);
+    s->setPageStep(page);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setTickInterval(readableTickInterval(max - min, at.width()));
+    return s;
+}
+
+} // namespace
+
 void TForm1::buildControls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
-
-    auto button = [client](QPushButton*& b, const char* name, const char* caption, QRect at, const QFont& font) {
-        b = new QPushButton(QString::fromUtf8(caption), client);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setFont(font);
-        b->setGeometry(at);
-        b->setAutoDefault(false);
-    };
-    // Labels size themselves to their text; only their top-left corner is fixed.
-    // They lie beneath every other control: a long folder or file text runs
-    // under a button, never over it.
-    auto label = [client](QLabel*& l, const char* name, const char* caption, QPoint at, const QFont& font) {
-        l = new QLabel(QString::fromUtf8(caption), client);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setFont(font);
-        l->move(at);
-        l->adjustSize();
-        l->lower();
-    };
-    auto slider = [client](QSlider*& s, const char* name, QRect at, int min, int max, int page) {
-        s = new QSlider(Qt::Horizontal, client);
-        s->setObjectName(QString::fromUtf8(name));
-        s->setGeometry(at);
-        s->setRange(min, max);
-        s->setPageStep(page);
-        s->setTickPosition(QSlider::TicksBelow);
-        s->setTickInterval(readableTickInterval(max - min, at.width()));
-    };
-    const QFont narrow = arialNarrow(12);
-    const QFont plain = arial(12);
-    const QFont own = windowFont();
-
-    // In the window's member order.
-    label(Label1, "Label1", "Zero Level", {16, 88}, plain);
-    // Clear of the slider's right end (233), before "Re-load" (272).
-    label(Label2, "Label2", "Label2", {237, 86}, plain);
-    slider(TrackBar1, "TrackBar1", {80, 80, 153, 33}, 0, 2000, 20);
-    ProgressBar1 = new QProgressBar(client);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(136, 24, 169, 9);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    button(Button1, "Button1", "Play", {8, 8, 49, 25}, narrow);
-    button(Button2, "Button2", "Stop", {64, 8, 49, 25}, narrow);
-    label(Label9, "Label9", "File is not opened", {24, 392}, plain);
-    label(Label10, "Label10", "File Details", {24, 376}, arial(12, true));
-    button(Button3, "Button3", "Generate Files", {16, 224, 97, 25}, plain);
-    label(Label3, "Label3", "Number of Break Point: ", {16, 168}, plain);
-    label(Label4, "Label4", "Time from Previous Break:", {336, 40}, plain);
-    label(Label5, "Label5", "0", {157, 168}, plain);
-    label(Label6, "Label6", "00:00:00", {440, 56}, arial(16, true, true));
-    label(Label7, "Label7", "Directry to Generate files: ", {16, 192}, plain);
-    StringGrid1 = new StringGridView(true, client);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setFont(plain);
-    StringGrid1->setGeometry(360, 80, 161, 393);
-    StringGrid1->setColumnWidths({50, 21, 50, 19});
-    StringGrid1->setPopupMenu(PopupMenu1);
-    button(Button4, "Button4", "Re-load", {272, 80, 73, 25}, narrow);
-    slider(TrackBar2, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10);
-    label(Label12, "Label12", "00:00:00", {440, 8}, arial(19, false, true));
-    button(Button5, "Button5", "Clear Offset", {272, 128, 73, 25}, plain);
-    StringGrid2 = new StringGridView(false, client);
-    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
-    StringGrid2->setFont(plain);
-    StringGrid2->setGeometry(16, 256, 289, 113);
-    StringGrid2->setColumnWidths({80, 59, 62, 60});
-    label(Label8, "Label8", "Writing ...", {160, 40}, plain);
-    label(Label11, "Label11", "", {232, 40}, own);
-    label(Label13, "Label13", "Offset", {16, 136}, plain);
-    label(Label14, "Label14", "Current Position:", {336, 0}, plain);
-    button(Button6, "Button6", "Play to break", {8, 48, 81, 25}, narrow);
-    button(Button7, "Button7", "P", {96, 48, 25, 25}, narrow);
-    button(Button8, "Button8", "N", {128, 48, 25, 25}, narrow);
-    button(Button9, "Button9", "Change Dir", {272, 184, 73, 25}, plain);
-    label(Label15, "Label15", "", {32, 208}, own);
-    button(Button10, "Button10", "Break", {272, 440, 73, 25}, plain);
-
+    buildLabels(client);
+    buildButtons(client);
+    buildSlidersAndGrids(client);
     Timer1.setObjectName(QStringLiteral("Timer1"));
 
     // The progress bar takes no focus, so the chain goes from TrackBar1 to Button1.
@@ -274,7 +234,78 @@ void TForm1::buildControls()
         setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
 
+void TForm1::buildLabels(QWidget* client)
+{
+    const QFont plain = arial(12);
+    const QFont own = windowFont();
+    Label1 = makeLabel(client, "Label1", "Zero Level", {16, 88}, plain);
+    // Clear of the slider's right end (233), before "Re-load" (272).
+    Label2 = makeLabel(client, "Label2", "Label2", {237, 86}, plain);
+    Label3 = makeLabel(client, "Label3", "Number of Break Point: ", {16, 168}, plain);
+    Label4 = makeLabel(client, "Label4", "Time from Previous Break:", {336, 40}, plain);
+    Label5 = makeLabel(client, "Label5", "0", {157, 168}, plain);
+    Label6 = makeLabel(client, "Label6", "00:00:00", {440, 56}, arial(16, true, true));
+    Label7 = makeLabel(client, "Label7", "Directry to Generate files: ", {16, 192}, plain);
+    Label8 = makeLabel(client, "Label8", "Writing ...", {160, 40}, plain);
+    Label9 = makeLabel(client, "Label9", "File is not opened", {24, 392}, plain);
+    Label10 = makeLabel(client, "Label10", "File Details", {24, 376}, arial(12, true));
+    Label11 = makeLabel(client, "Label11", "", {232, 40}, own);
+    Label12 = makeLabel(client, "Label12", "00:00:00", {440, 8}, arial(19, false, true));
+    Label13 = makeLabel(client, "Label13", "Offset", {16, 136}, plain);
+    Label14 = makeLabel(client, "Label14", "Current Position:", {336, 0}, plain);
+    Label15 = makeLabel(client, "Label15", "", {32, 208}, own);
+}
+
+void TForm1::buildButtons(QWidget* client)
+{
+    const QFont narrow = arialNarrow(12);
+    const QFont plain = arial(12);
+    Button1 = makeButton(client, "Button1", "Play", {8, 8, 49, 25}, narrow);
+    Button2 = makeButton(client, "Button2", "Stop", {64, 8, 49, 25}, narrow);
+    Button3 = makeButton(client, "Button3", "Generate Files", {16, 224, 97, 25}, plain);
+    Button4 = makeButton(client, "Button4", "Re-load", {272, 80, 73, 25}, narrow);
+    Button5 = makeButton(client, "Button5", "Clear Offset", {272, 128, 73, 25}, plain);
+    Button6 = makeButton(client, "Button6", "Play to break", {8, 48, 81, 25}, narrow);
+    Button7 = makeButton(client, "Button7", "P", {96, 48, 25, 25}, narrow);
+    Button8 = makeButton(client, "Button8", "N", {128, 48, 25, 25}, narrow);
+    Button9 = makeButton(client, "Button9", "Change Dir", {272, 184, 73, 25}, plain);
+    Button10 = makeButton(client, "Button10", "Break", {272, 440, 73, 25}, plain);
+}
+
+void TForm1::buildSlidersAndGrids(QWidget* client)
+{
+    const QFont plain = arial(12);
+    TrackBar1 = makeSlider(client, "TrackBar1", {80, 80, 153, 33}, 0, 2000, 20);
+    TrackBar2 = makeSlider(client, "TrackBar2", {88, 128, 145, 25}, -500, 500, 10);
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(136, 24, 169, 9);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+
+    // Each grid as wide as its columns and a scroll bar.
+    StringGrid1 = new StringGridView(true, client);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setFont(plain);
+    StringGrid1->setColumnWidths({55, 21, 50, 19});
+    StringGrid1->setGeometry(360, 80, 55 + 21 + 50 + 19 + 20, 420);
+    StringGrid1->setPopupMenu(PopupMenu1);
+    StringGrid2 = new StringGridView(false, client);
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2->setFont(plain);
+    StringGrid2->setColumnWidths({80, 59, 62, 60});
+    StringGrid2->setGeometry(16, 256, 80 + 59 + 62 + 60 + 20, 120);
+}
+
 void TForm1::bindHandlers()
+{
+    bindButtons();
+    bindMenus();
+    bindMirrors();
+}
+
+void TForm1::bindButtons()
 {
     auto bind = [this](QPushButton* b, std::function<void()> handler) {
         connect(b, &QPushButton::clicked, this, [this, handler] { guarded(handler); });
@@ -282,7 +313,7 @@ void TForm1::bindHandlers()
     Session& s = session_;
     bind(Button1, [this] { controller_.Button1Click(); });
     bind(Button2, [this] { controller_.Button2Click(); });
-    bind(Button3, [this, &s] { Button3Click(s, generationOptions()); });
+    bind(Button3, [&s] { Button3Click(s); });
     // The file may have changed since the finder read it: its reading goes
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
@@ -297,26 +328,42 @@ void TForm1::bindHandlers()
     bind(Button9, [this] { Button9Click(); });
     bind(Button10, [&s] { Button10Click(s); });
 
-    connect(Open1, &QAction::triggered, this, [this] { guarded([this] { Open1Click(); }); });
-    connect(Exit1, &QAction::triggered, this, [this] { guarded([this] { Exit1Click(); }); });
-    connect(FindTracksEntry, &QAction::triggered, this, [this] { guarded([this] { FindTracksEntryClick(); }); });
-    connect(ExportCueEntry, &QAction::triggered, this, [this] { guarded([this] { ExportCueClick(); }); });
-    connect(ImportBreaksEntry, &QAction::triggered, this, [this] { guarded([this] { ImportBreaksClick(); }); });
-    connect(TitlesEntry, &QAction::triggered, this, [this] { guarded([this] { TitlesEntryClick(); }); });
-    connect(TrackFilesEntry, &QAction::triggered, this, [this] { guarded([this] { TrackFilesEntryClick(); }); });
-    connect(trackFiles_.get(), &QDialog::accepted, this, [this] { trackFileOptions_ = trackFiles_->options(); });
-    connect(AboutQuillstone1, &QAction::triggered, this, [this] { guarded([this] { AboutQuillstone1Click(); }); });
-    connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
-
+    // What the user does to the sliders and the grid; the logic's own
+    // settings of them run nothing (the signals are blocked then).
     connect(TrackBar1, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar1Change(s); }); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this, &s] { guarded([&s] { TrackBar2Change(s); }); });
-
     connect(StringGrid1, &StringGridView::userSelected, this, [this, &s] { guarded([&s] { StringGrid1Click(s); }); });
     connect(StringGrid1, &StringGridView::userDoubleClicked, this,
             [this] { guarded([this] { controller_.StringGrid1DblClick(); }); });
-
     connect(&Timer1, &QTimer::timeout, this, [this] { guarded([this] { controller_.Timer1Timer(); }); });
 
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10})
+        b->installEventFilter(this);
+    StringGrid1->installEventFilter(this);
+}
+
+void TForm1::bindMenus()
+{
+    const auto entry = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    entry(Open1, &TForm1::Open1Click);
+    entry(Exit1, &TForm1::Exit1Click);
+    entry(FindTracksEntry, &TForm1::FindTracksEntryClick);
+    entry(ExportCueEntry, &TForm1::ExportCueClick);
+    entry(ImportBreaksEntry, &TForm1::ImportBreaksClick);
+    entry(TitlesEntry, &TForm1::TitlesEntryClick);
+    entry(TrackFilesEntry, &TForm1::TrackFilesEntryClick);
+    entry(AboutQuillstone1, &TForm1::AboutQuillstone1Click);
+    entry(ShortcutsEntry, &TForm1::showShortcuts);
+    Session& s = session_;
+    connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
+    connect(trackFiles_.get(), &QDialog::accepted, this, [this] { setTrackFileOptions(session_, trackFiles_->options()); });
+}
+
+void TForm1::bindMirrors()
+{
     // Menu entries that stand for a button: they press it, so they do exactly
     // what it does, and nothing while it is disabled (shown greyed with it).
     const std::pair<QAction*, QPushButton*> mirrors[] = {
@@ -334,12 +381,6 @@ void TForm1::bindHandlers()
         action->setEnabled(Button10->isEnabled());
         mirroredBy_.emplace(Button10, action);
     }
-    connect(ShortcutsEntry, &QAction::triggered, this, [this] { guarded([this] { showShortcuts(); }); });
-
-    // Enter presses the focused button, as Space does.
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10})
-        b->installEventFilter(this);
-    StringGrid1->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e)
@@ -454,7 +495,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     // Asked first, and the close waits for the answer: Cancel leaves the
     // window as it was. A close arriving while the question is open (a
     // second click on the close box) is the same close, already asked.
-    if (leaveBox_ != nullptr) {
+    if (askingToLeave()) {
         e->ignore();
         return;
     }
@@ -463,7 +504,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     closeRequested_ = false;
     // A question that failed keeps the window: nothing is lost unasked.
     bool mayLeave = false;
-    guarded([this, &mayLeave] { mayLeave = mayLeaveBreakPoints(); });
+    guarded([this, &mayLeave] { mayLeave = leaveUnasked_ || mayLeaveRecording(session_); });
     if (!mayLeave) {
         e->ignore();
         return;
@@ -477,26 +518,15 @@ void TForm1::closeEvent(QCloseEvent* e)
     titles_->reject();
     // Boxes still open would keep the program running without its window;
     // the handlers waiting on them resume and find the playback closed.
-    for (QMessageBox* box : openBoxes_)
+    for (QMessageBox* box : qtDialogs_.openBoxes())
         box->done(QMessageBox::Ok);
     e->accept();
 }
 
 void TForm1::Open1Click()
 {
-    if (session_.loading || session_.generating)
-        return;
-    // Before the open dialog: whatever is chosen, the break points on screen
-    // are saved or let go first, or the Open does not happen at all.
-    if (!mayLeaveBreakPoints())
-        return;
     if (!qs::Open1Click(session_))
         return;
-    albumTexts_ = {};
-    markSaved(breakSnapshot());
-    findTracks_->recordingChanged();
-    analysis_->drop();
-    offerBesideCue();
     // A recording just loaded: the seconds list takes the keyboard, so the
     // arrows, B and Space work at once.
     if (StringGrid1->isEnabled())
@@ -512,17 +542,9 @@ void TForm1::AboutQuillstone1Click()
     form5_->activateWindow();
 }
 
-GenerationOptions TForm1::generationOptions() const
-{
-    GenerationOptions o = trackFileOptions_;
-    o.texts = albumTexts_;
-    o.flacEncoder = [] { return makeSndfileFlacEncoder(); };
-    return o;
-}
-
 void TForm1::TrackFilesEntryClick()
 {
-    trackFiles_->setOptions(trackFileOptions_);
+    trackFiles_->setOptions(session_.trackFiles);
     trackFiles_->show(); // modal; the choice lands when it is accepted
     showOverMainWindow(*trackFiles_, *this);
     trackFiles_->raise();
@@ -649,50 +671,24 @@ void TForm1::setCell(GridId id, int col, int row, std::string_view text) { grid(
 std::string TForm1::cell(GridId id, int col, int row) const { return grid(id)->cells().cells().cell(col, row); }
 int TForm1::currentRow(GridId id) const { return grid(id)->currentRow(); }
 
-void TForm1::setCurrentRow(GridId id, int row)
-{
-    // Called from a handler: the click handler runs inside it, so whatever it
-    // throws ends the calling handler too.
-    if (grid(id)->setCurrentRow(row) && id == GridId::StringGrid1)
-        StringGrid1Click(session_);
-}
+void TForm1::setCurrentRow(GridId id, int row) { grid(id)->setCurrentRow(row); }
 
 void TForm1::selectRowQuietly(GridId id, int row) { grid(id)->selectRowQuietly(row); }
 
-namespace {
-// Runs change when the slider's value differs after update: the change handler
-// is called directly, not through the signal, so it belongs to the calling handler.
-template <class Update, class Change>
-void moveSlider(QSlider* s, Update update, Change change)
-{
-    const int before = s->value();
-    {
-        const QSignalBlocker quiet(s);
-        update();
-    }
-    if (s->value() != before)
-        change();
-}
-} // namespace
-
+// The logic's own settings: the change handlers are for the user's moves.
 void TForm1::setSliderRange(SliderId id, int min, int max, int pageSize)
 {
     QSlider* s = slider(id);
-    moveSlider(
-        s,
-        [&] {
-            s->setRange(min, max);
-            s->setPageStep(pageSize);
-        },
-        [&] { sliderChange(session_, id); });
+    const QSignalBlocker quiet(s);
+    s->setRange(min, max);
+    s->setPageStep(pageSize);
 }
 
 void TForm1::setSliderPosition(SliderId id, int position)
 {
     QSlider* s = slider(id);
-    moveSlider(
-        s, [&] { s->setValue(position); },
-        [&] { sliderChange(session_, id); });
+    const QSignalBlocker quiet(s);
+    s->setValue(position);
 }
 
 int TForm1::sliderPosition(SliderId id) const { return slider(id)->value(); }
@@ -727,59 +723,26 @@ bool TForm1::timerEnabled() const { return Timer1.isActive(); }
 
 void TForm1::showMessage(std::string_view text, std::string_view title, MessageIcon icon)
 {
-    if (messageSink) {
-        messageSink(std::string(text), std::string(title), icon);
-        return;
-    }
-    const QMessageBox::Icon shown = icon == MessageIcon::Warning       ? QMessageBox::Warning
-                                    : icon == MessageIcon::Information ? QMessageBox::Information
-                                                                       : QMessageBox::NoIcon;
-    // No owner and no modality: the main window stays usable while the box
-    // is open ("Stop", the grids), and the handler that shows it waits here,
-    // in a loop of its own, until it is closed. It is kept above the main
-    // window so that a click there does not bury it.
-    QMessageBox box(shown, qstr(title), qstr(text), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowModality(Qt::NonModal);
-    box.winId();
-    if (QWindow* main = windowHandle())
-        box.windowHandle()->setTransientParent(main);
-    QEventLoop waiting;
-    connect(&box, &QDialog::finished, &waiting, &QEventLoop::quit);
-    openBoxes_.push_back(&box);
-    box.show();
-    if (box.isVisible())
-        waiting.exec();
-    openBoxes_.erase(std::find(openBoxes_.begin(), openBoxes_.end(), &box));
+    dialogs_->showMessage(text, title, icon);
 }
 
-bool TForm1::askYesNo(std::string_view text, std::string_view title)
-{
-    if (questionSink)
-        return questionSink(std::string(text), std::string(title));
-    // A decision, not a report: the box belongs to the window and waits.
-    QMessageBox box(QMessageBox::Question, qstr(title), qstr(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
+Choice TForm1::ask(const Question& question) { return dialogs_->ask(question); }
 
-std::optional<std::string> TForm1::askOpenFile()
+std::optional<std::string> TForm1::chooseOpenFile(const FileRequest& request)
 {
-    if (!openAnswers_.empty()) {
+    if (request.dialogName == kOpenDialogName && !openAnswers_.empty()) {
         std::string answer = std::move(openAnswers_.front());
         openAnswers_.pop_front();
         return answer;
     }
-    if (openFileChooser)
-        return openFileChooser();
-    QFileDialog dialog(this, QString(), qstr(session_.doc.sourceFolder), QStringLiteral("wave (*.wav)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("wav"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    // The name as the file system holds it, in its own encoding.
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return dialogs_->chooseOpenFile(request);
+}
+
+std::optional<ChosenFile> TForm1::chooseSaveFile(const FileRequest& request) { return dialogs_->chooseSaveFile(request); }
+
+std::optional<std::string> TForm1::chooseFolderName(const std::string& inFolder)
+{
+    return dialogs_->chooseFolderName(inFolder);
 }
 
 void TForm1::presetOutputFolder(const std::string& folder) { form3_->preset(folder); }

@@ -1,16 +1,16 @@
 #pragma once
 // The main window. It owns the one Session (the document and this surface) and
 // the playback controller, lays out every control at its designed place, binds
-// each control's event to its handler, and is the Surface the handlers write to.
+// each control's event to its handler, and is the Surface the handlers write
+// to. Its dialogs are real ones (ui/QtDialogs.h) unless others are put in.
 //
 // Every handler runs through guarded(): an exception that escapes it is shown
 // in a message box titled "Quillstone", that handler ends, the program goes on.
 
-#include "core/text/AlbumTexts.h"
-#include "export/Generation.h"
 #include "session/PlaybackController.h"
 #include "session/Session.h"
 #include "session/Surface.h"
+#include "ui/QtDialogs.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -36,7 +36,6 @@ class QSlider;
 
 namespace qs {
 class MciChannel;
-struct BreakPointImport;
 }
 
 namespace qs::ui {
@@ -73,44 +72,16 @@ public:
     TitlesDialog& titles() { return *titles_; }
     TrackFilesDialog& trackFiles() { return *trackFiles_; }
 
-    // The titles and performers of the tracks and the album's texts: from an
-    // imported file, a cue sheet beside the recording or Tracks > "Titles...".
-    // They belong to the recording opened; the next opening starts them empty.
-    // Track k's text is tracks[k], whatever break points are set meanwhile.
-    const qs::AlbumTexts& albumTexts() const { return albumTexts_; }
-    // What "Generate Files" writes: the choice of Tracks > "Track Files..."
-    // (WAV with the fixed names until one is made) with the texts above as
-    // tags and for the names, and the FLAC encoder.
-    qs::GenerationOptions generationOptions() const;
-
-    // Where message boxes go instead of a QMessageBox; tests record them here.
-    std::function<void(const std::string& text, const std::string& title, MessageIcon)> messageSink;
-    // Answers questions instead of a QMessageBox when set.
-    std::function<bool(const std::string& text, const std::string& title)> questionSink;
-    // Asked instead of the file dialog when set; nothing means "cancelled".
-    std::function<std::optional<std::string>()> openFileChooser;
-    // The answer the next askOpenFile gives without asking: a file named on the
-    // command line is opened this way, exactly as if it had been chosen.
+    // The dialogs the window's surface uses: the real ones by default; null
+    // puts them back. A test's scripted dialogs stay the caller's.
+    void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs != nullptr ? dialogs : &qtDialogs_; }
+    Dialogs& dialogs() { return *dialogs_; }
+    // The real ones, whatever is set.
+    QtDialogs& qtDialogs() { return qtDialogs_; }
+    // The answer the next File > "Open" file request gets without asking: a
+    // file named on the command line is opened this way, exactly as if it had
+    // been chosen.
     void queueOpenAnswer(const std::string& path) { openAnswers_.push_back(path); }
-
-    // Break points that travel. Each hook, when set, is asked instead of the
-    // dialog or box; tests answer them.
-    struct ExportAnswer {
-        std::string path;
-        bool labelFilter = false; // the label file's filter was chosen
-    };
-    // The save dialog of File > "Export Cue Sheet...", offering suggested.
-    std::function<std::optional<ExportAnswer>(const std::string& suggested)> exportFileChooser;
-    // The open dialog of File > "Import Break Points...".
-    std::function<std::optional<std::string>()> importFileChooser;
-    enum class ImportChoice { Replace, Add, Cancel };
-    // Asked before importing over break points already set.
-    std::function<ImportChoice(const std::string& text)> askImport;
-    enum class SaveChoice { Save, Discard, Cancel };
-    // Asked before the window closes or another recording is opened while
-    // the break points (or the texts) differ from those last exported,
-    // imported or loaded from beside the recording.
-    std::function<SaveChoice(const std::string& text)> askSave;
 
     // Component handlers of this window.
     void Open1Click();
@@ -159,8 +130,10 @@ public:
     void setTimerEnabled(bool on) override;
     bool timerEnabled() const override;
     void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
-    bool askYesNo(std::string_view text, std::string_view title) override;
-    std::optional<std::string> askOpenFile() override;
+    Choice ask(const Question& question) override;
+    std::optional<std::string> chooseOpenFile(const FileRequest& request) override;
+    std::optional<ChosenFile> chooseSaveFile(const FileRequest& request) override;
+    std::optional<std::string> chooseFolderName(const std::string& inFolder) override;
     void presetOutputFolder(const std::string& folder) override;
     std::string outputFolder() const override;
     void processEvents() override;
@@ -194,7 +167,7 @@ public:
     QTimer Timer1;
 
     // The message boxes open now, innermost last.
-    const std::vector<QMessageBox*>& openBoxes() const { return openBoxes_; }
+    const std::vector<QMessageBox*>& openBoxes() const { return qtDialogs_.openBoxes(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -204,9 +177,15 @@ private:
     friend class FindTracksDialog; // its handlers run guarded too
     friend class TitlesDialog;
 
-    void buildControls();
     void buildMenus();
+    void buildControls();
+    void buildLabels(QWidget* client);
+    void buildButtons(QWidget* client);
+    void buildSlidersAndGrids(QWidget* client);
     void bindHandlers();
+    void bindButtons();
+    void bindMenus();
+    void bindMirrors();
     // Runs one handler at the edge of a slot; see the class comment.
     void guarded(const std::function<void()>& handler);
     void flushGrids();
@@ -218,32 +197,11 @@ private:
     StringGridView* grid(GridId) const;
     QSlider* slider(SliderId) const;
 
-    // Break point files (TForm1Files.cpp). The break points as (second,
-    // offset) pairs, second 0's start left out: what a cue sheet carries.
-    using BreakSnapshot = std::vector<std::pair<int, int>>;
-    BreakSnapshot breakSnapshot() const;
-    static BreakSnapshot snapshotOf(const BreakPointImport& imported);
-    // "Name.cue" beside the recording.
-    std::string besideCuePath() const;
-    // True when the recording may be left: its break points are as last
-    // saved, or are saved now, or the user lets them go. False when the
-    // user cancels or the save failed (its box shown).
-    bool mayLeaveBreakPoints();
-    // Writes the break points and texts as a cue sheet (or label file) at
-    // path; a failure is shown in a box titled title. True when written.
-    bool writeBreakPoints(const std::string& path, bool labels, const char* title);
-    // Reads path and its break points against the recording; a refusal is
-    // shown in a box titled title.
-    std::optional<BreakPointImport> readBreakPoints(const std::string& path, const char* title);
-    // A recording was just opened: a Name.cue beside it is offered once.
-    void offerBesideCue();
-    // What the recording has now counts as saved; breaks as given.
-    void markSaved(BreakSnapshot breaks);
-    std::optional<ExportAnswer> chooseExportFile(const std::string& suggested);
-    std::optional<std::string> chooseImportFile();
-    ImportChoice chooseImport(const std::string& text);
-    SaveChoice chooseSave(const std::string& text);
+    // The save question is open now: a close arriving meanwhile is the same close.
+    bool askingToLeave() const;
 
+    QtDialogs qtDialogs_;
+    Dialogs* dialogs_ = &qtDialogs_;
     Session session_;
     PlaybackController controller_;
     std::unique_ptr<TForm3> form3_;
@@ -254,14 +212,7 @@ private:
     std::unique_ptr<FindTracksDialog> findTracks_;
     std::unique_ptr<TitlesDialog> titles_;
     std::unique_ptr<TrackFilesDialog> trackFiles_;
-    GenerationOptions trackFileOptions_; // format, level, pattern; no texts
-    AlbumTexts albumTexts_;
-    // The break points and texts as last exported, imported or loaded from
-    // beside the recording; as opened (none) when none of that happened.
-    BreakSnapshot savedBreaks_;
-    AlbumTexts savedTexts_;
     bool leaveUnasked_ = false;
-    QMessageBox* leaveBox_ = nullptr; // the save question while it is open
     // The held controls' states to restore; empty when not held.
     std::map<ControlId, bool> held_;
     std::deque<std::string> openAnswers_;
@@ -269,7 +220,6 @@ private:
     int progressMax_ = 100;
     int handlerDepth_ = 0;
     bool closeRequested_ = false;
-    std::vector<QMessageBox*> openBoxes_;
     // The menu entries that follow a button's state, by the button.
     std::multimap<QObject*, QAction*> mirroredBy_;
 };

@@ -56,6 +56,15 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     setMinimumSize(360, 300);
     resize(480, 440);
 
+    buildPathControls();
+    buildTree();
+    buildButtons();
+    buildLayout();
+    browseTo(QDir::homePath());
+}
+
+void TForm3::buildPathControls()
+{
     DriveComboBox1 = new QComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     fillVolumes();
@@ -79,7 +88,10 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     PathHint1->hide();
     // The complaint was about the text as it was; editing answers it.
     connect(PathEdit1, &QLineEdit::textEdited, PathHint1, &QWidget::hide);
+}
 
+void TForm3::buildTree()
+{
     dirs_ = new QFileSystemModel(this);
     dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirs_->setReadOnly(true);
@@ -113,7 +125,10 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     connect(dirs_, &QAbstractItemModel::rowsRemoved, this, modelMoved);
     connect(dirs_, &QAbstractItemModel::layoutChanged, this, modelMoved);
     connect(dirs_, &QAbstractItemModel::modelReset, this, modelMoved);
+}
 
+void TForm3::buildButtons()
+{
     NewFolderButton1 = new QPushButton(QStringLiteral("New Folder"), this);
     NewFolderButton1->setObjectName(QStringLiteral("NewFolderButton1"));
     connect(NewFolderButton1, &QPushButton::clicked, this, &TForm3::NewFolderButton1Click);
@@ -128,7 +143,10 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &TForm3::reject);
+}
 
+void TForm3::buildLayout()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(NewFolderButton1);
     buttons->addStretch(1);
@@ -142,17 +160,6 @@ TForm3::TForm3(Surface& main, QWidget& mainWindow) : QDialog(nullptr), main_(mai
     column->addWidget(PathHint1);
     column->addWidget(DirectoryListBox1, 1);
     column->addLayout(buttons);
-
-    askFolderName = [this](const QString& inFolder) -> std::optional<QString> {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, QStringLiteral("New Folder"),
-                                  QStringLiteral("Name of the new folder in %1:").arg(inFolder), QLineEdit::Normal,
-                                  QString(), &ok);
-        return ok ? std::optional<QString>(name) : std::nullopt;
-    };
-
-    browseTo(QDir::homePath());
 }
 
 void TForm3::fillVolumes()
@@ -273,11 +280,11 @@ void TForm3::PathEdit1Enter()
 void TForm3::NewFolderButton1Click()
 {
     const QString inFolder = currentDir_;
-    const std::optional<QString> answer = askFolderName(inFolder);
+    const std::optional<std::string> answer = main_.chooseFolderName(QFile::encodeName(inFolder).toStdString());
     if (!answer)
         return;
     // Spaces at either end are invisible in every later listing: not kept.
-    const QString name = answer->trimmed();
+    const QString name = QFile::decodeName(QByteArray::fromStdString(*answer)).trimmed();
     const QString path = inFolder == QLatin1String("/") ? QLatin1Char('/') + name : inFolder + QLatin1Char('/') + name;
     QString reason;
     if (name.isEmpty())

@@ -46,10 +46,6 @@ public:
     QPushButton* Button1; // "Ok"
     QPushButton* Button2; // "Cancel"
 
-    // Asks the name of a new folder to make in the given folder; nothing when
-    // the user cancels. A name prompt by default; tests answer it themselves.
-    std::function<std::optional<QString>(const QString& inFolder)> askFolderName;
-
     const std::string& outputFolder() const { return outputFolder_; }
     // Open's pre-setting: the folder (ending in "/") becomes outputFolder and
     // the dialog will next open there.
@@ -74,6 +70,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The volume picker, the path field and its hint.
+    void buildPathControls();
+    // The folder tree over the file system model.
+    void buildTree();
+    void buildButtons();
+    void buildLayout();
     void fillVolumes();
     // Points the tree at currentDir_, leaving currentDir_ as it is.
     void showCurrentDirectory();

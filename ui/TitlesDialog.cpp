@@ -55,6 +55,12 @@ TitlesDialog::TitlesDialog(TForm1& window) : QDialog(nullptr), window_(window)
     setWindowModality(Qt::ApplicationModal);
     setFont(windowFont());
 
+    QDialogButtonBox* buttons = buildControls();
+    buildLayout(buttons);
+}
+
+QDialogButtonBox* TitlesDialog::buildControls()
+{
     const auto named = [](auto* w, const char* name) {
         w->setObjectName(QString::fromUtf8(name));
         return w;
@@ -100,7 +106,11 @@ TitlesDialog::TitlesDialog(TForm1& window) : QDialog(nullptr), window_(window)
     connect(buttons, &QDialogButtonBox::rejected, this, &TitlesDialog::reject);
     connect(PasteButton, &QPushButton::clicked, this,
             [this] { window_.guarded([this] { PasteClick(); }); });
+    return buttons;
+}
 
+void TitlesDialog::buildLayout(QDialogButtonBox* buttons)
+{
     auto* albumGrid = new QGridLayout;
     albumGrid->addWidget(buddyLabel(QStringLiteral("&Album:"), Album), 0, 0);
     albumGrid->addWidget(Album, 0, 1);
@@ -223,7 +233,9 @@ void TitlesDialog::commitEditing()
 void TitlesDialog::accept()
 {
     commitEditing();
-    window_.albumTexts_ = texts();
+    Session& session = window_.session();
+    session.texts = texts();
+    session.announce(Change::Texts);
     QDialog::accept();
 }
 

@@ -22,6 +22,7 @@
 
 #include <string>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The album's fields, the track list and the buttons (returned: laid out below the rest).
+    QDialogButtonBox* buildControls();
+    void buildLayout(QDialogButtonBox* buttons);
     // A cell being typed in keeps its text until the editor closes.
     void commitEditing();
 

@@ -17,47 +17,6 @@ namespace qs::ui {
 
 namespace {
 
-// FNV-1a over the fields a drawing depends on.
-class Stamp {
-public:
-    void add(int64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            h_ ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFF;
-            h_ *= 1099511628211ull;
-        }
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 14695981039346656037ull;
-};
-
-uint64_t silenceStampOf(const Document& doc)
-{
-    Stamp s;
-    const int listed = lastListed(doc) + 1;
-    s.add(listed);
-    for (int i = 0; i < listed; ++i)
-        s.add(doc.secondTable[static_cast<size_t>(i)].sound);
-    return s.value();
-}
-
-// The cut plan reads the track table and the offsets of its boundary seconds.
-uint64_t cutStampOf(const Document& doc)
-{
-    Stamp s;
-    s.add(doc.trackCount);
-    s.add(doc.waveInfo.audioBytes);
-    s.add(doc.waveInfo.samplesPerSec);
-    for (int k = 0; k < doc.trackCount; ++k) {
-        const auto second = static_cast<int>(doc.trackTable[static_cast<size_t>(k)].start);
-        s.add(second);
-        s.add(offsetOf(doc, second));
-    }
-    return s.value();
-}
-
 constexpr double kWheelStep = 1.25; // zoom per wheel notch
 constexpr double kKeyZoom = 2.0;
 
@@ -132,6 +91,7 @@ void WaveformOverview::recordingChanged()
     selected_ = -1;
     playhead_ = -1.0;
     cutsValid_ = false;
+    silenceValid_ = false;
     showWhole();
 }
 
@@ -183,20 +143,16 @@ void WaveformOverview::setPlayhead(double seconds)
     update();
 }
 
-void WaveformOverview::documentChanged()
+void WaveformOverview::breaksChanged()
 {
-    const uint64_t silence = silenceStampOf(doc_);
-    const uint64_t cuts = cutStampOf(doc_);
-    if (silence != silenceStamp_) {
-        silenceStamp_ = silence;
-        silenceValid_ = false;
-        update();
-    }
-    if (cuts != cutStamp_) {
-        cutStamp_ = cuts;
-        cutsValid_ = false;
-        update();
-    }
+    cutsValid_ = false;
+    update();
+}
+
+void WaveformOverview::silenceChanged()
+{
+    silenceValid_ = false;
+    update();
 }
 
 bool WaveformOverview::ensureColumns()
@@ -247,7 +203,6 @@ void WaveformOverview::ensureCuts()
 
 const std::vector<WaveformOverview::Cut>& WaveformOverview::cuts()
 {
-    documentChanged();
     ensureCuts();
     return cuts_;
 }

@@ -41,9 +41,10 @@ public:
     void setSelectedSecond(int second);
     // Seconds into the recording; below 0 when nothing plays.
     void setPlayhead(double seconds);
-    // Break points, offsets or silent seconds may have changed: they are
-    // compared with what is drawn, and drawn again when they differ.
-    void documentChanged();
+    // Break points or offsets changed: the cut lines are drawn again.
+    void breaksChanged();
+    // The silent seconds changed (a load): their shading is drawn again.
+    void silenceChanged();
 
     const wave::TimeView& view() const { return view_; }
     void setView(const wave::TimeView& view);
@@ -110,8 +111,6 @@ private:
     bool cutsValid_ = false;
     QImage layer_;
     bool layerValid_ = false;
-    uint64_t silenceStamp_ = 0;
-    uint64_t cutStamp_ = 0;
 
     // The pointer: a press becomes a pan once it moves far enough.
     QPoint pressAt_;

@@ -3,6 +3,7 @@
 #include "core/analysis/WaveformMapping.h"
 #include "core/document/BreakPoints.h"
 #include "core/document/CutPlan.h"
+#include "session/BreakControls.h"
 #include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
 #include "ui/ScreenFit.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
@@ -33,7 +35,6 @@ namespace qs::ui {
 
 namespace {
 
-constexpr int kWatchMs = 200;   // how often the document is looked at
 constexpr int kAnimateMs = 40;  // the playback line's steps while playing
 constexpr int kPanelHeight = 330; // the panel's first height, under the client area
 
@@ -42,31 +43,6 @@ const char* const kFoldedKey = "view/channelsFolded";
 const char* const kSizeKey = "view/waveformWindowSize";
 
 QSettings settings() { return QSettings(QStringLiteral("Quillstone"), QStringLiteral("Quillstone")); }
-
-// Seconds of an "HH:MM:SS" text as Label12 shows them; -1 when it is none.
-int secondsOfTimeText(const std::string& text)
-{
-    int64_t total = 0;
-    int64_t field = -1;
-    int fields = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            field = (field < 0 ? 0 : field) * 10 + (c - '0');
-            if (field > kSecondCapacity * 10)
-                return -1;
-        } else if (c == ':' && field >= 0 && fields < 2) {
-            total = total * 60 + field;
-            field = -1;
-            ++fields;
-        } else {
-            return -1;
-        }
-    }
-    if (field < 0 || fields != 2)
-        return -1;
-    total = total * 60 + field;
-    return total <= kSecondCapacity * 10 ? static_cast<int>(total) : -1;
-}
 
 } // namespace
 
@@ -87,37 +63,19 @@ WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
         overview_->setStatus(tr("Reading the recording..."));
     });
 
-    watch_.setInterval(kWatchMs);
-    connect(&watch_, &QTimer::timeout, this, [this] { refresh(); });
     animate_.setInterval(kAnimateMs);
     connect(&animate_, &QTimer::timeout, this, [this] { followPlayback(); });
 
-    // Connected after the window's own handlers, so these run after them.
-    connect(window_.Open1, &QAction::triggered, this, [this] { checkLoad(true); });
-    connect(window_.Button4, &QPushButton::clicked, this, [this] { checkLoad(true); });
-    // A selection the user makes (the grid, "P", "N") ends the hold of
-    // "Play around the cut"; the playback's own row moves do not.
-    const auto chosen = [this] {
-        heldCut_ = -1;
-        followSelection();
-    };
-    connect(window_.StringGrid1, &StringGridView::userSelected, this, chosen);
-    connect(window_.Button7, &QPushButton::clicked, this, chosen);
-    connect(window_.Button8, &QPushButton::clicked, this, chosen);
-    const auto edited = [this] {
-        if (shown_)
-            documentChanged();
-    };
-    connect(window_.TrackBar2, &QSlider::valueChanged, this, edited);
-    connect(window_.TrackBar1, &QSlider::valueChanged, this, edited);
-    connect(window_.Button10, &QPushButton::clicked, this, edited);
-    connect(window_.Button5, &QPushButton::clicked, this, edited);
-    connect(window_.ee1, &QAction::triggered, this, edited);
-    connect(&window_.Timer1, &QTimer::timeout, this, [this] {
-        if (shown_)
-            followPlayback();
+    // The session outlives no window, and the panel goes with its window:
+    // the listener only has to know whether the panel is still there.
+    window_.session().listen([panel = QPointer<WaveformPanel>(this)](Change change) {
+        if (panel)
+            panel->changed(change);
     });
     window_.installEventFilter(this);
+    // "Play around the cut" follows "Play", the cut line the offset slider.
+    window_.Button1->installEventFilter(this);
+    window_.TrackBar2->installEventFilter(this);
 
     QSettings stored = settings();
     shownSize_ = stored.value(QString::fromLatin1(kSizeKey)).toSize();
@@ -198,7 +156,8 @@ void WaveformPanel::buildPanel()
     connect(overview_, &WaveformOverview::secondClicked, this, [this](int s) { selectSecond(s); });
     connect(overview_, &WaveformOverview::secondDoubleClicked, this, [this](int s) { breakAtSecond(s); });
     connect(editor_, &CutEditor::offsetDragged, this, [this](int ms) { setOffset(ms); });
-    connect(editor_, &CutEditor::nudged, this, [this](int d) { setOffset(window_.TrackBar2->value() + d); });
+    connect(editor_, &CutEditor::nudged, this,
+            [this](int d) { setOffset(offsetOf(window_.session().doc, editor_->second()) + d); });
     connect(editor_, &CutEditor::playAroundRequested, this, [this] { playAroundCut(); });
     connect(playAround_, &QPushButton::clicked, this, [this] { playAroundCut(); });
 }
@@ -227,12 +186,10 @@ void WaveformPanel::setShown(bool shown)
         window_.resize((shownSize_.isValid() ? shownSize_ : first).expandedTo(window_.minimumSize()));
         keepOnScreen();
         shown_ = true;
-        watch_.start();
         refresh();
     } else {
         shownSize_ = window_.size();
         shown_ = false;
-        watch_.stop();
         animate_.stop();
         window_.takeCentralWidget(); // the container, now this object's again
         column->removeWidget(client_);
@@ -300,8 +257,11 @@ void WaveformPanel::saveSettings()
 
 bool WaveformPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != &window_)
+    if (watched != &window_) {
+        if (e->type() == QEvent::EnabledChange && shown_)
+            updateEditable();
         return false;
+    }
     switch (e->type()) {
     case QEvent::Resize:
         if (shown_)
@@ -473,29 +433,28 @@ void WaveformPanel::updateEditable()
 
 void WaveformPanel::followPlayback()
 {
-    const Document& doc = window_.session().doc;
-    if (doc.playing == 1) {
-        const int second = secondsOfTimeText(window_.labelText(LabelId::Label12));
-        if (second != playSecond_) {
-            playSecond_ = second;
+    const Session& s = window_.session();
+    if (s.doc.playing == 1) {
+        if (s.playbackMs != playMs_) {
+            playMs_ = s.playbackMs;
             playSince_.start();
         }
-        // Label12 moves by whole seconds, twice a second at best: in
-        // between, the line runs on at the playing speed.
+        // The device is asked twice a second: in between, the line runs on
+        // at the playing speed, never past the next whole second it may say.
         const double within = std::min(playSince_.isValid() ? playSince_.elapsed() / 1000.0 : 0.0, 0.999);
-        overview_->setPlayhead(second >= 0 ? second + within : -1.0);
+        overview_->setPlayhead(playMs_ >= 0 ? playMs_ / 1000 + within : -1.0);
         if (!animate_.isActive())
             animate_.start();
     } else {
         overview_->setPlayhead(-1.0);
-        playSecond_ = -1;
+        playMs_ = -1;
         animate_.stop();
         // "Play around the cut" ended: its cut is selected again.
         if (heldCut_ >= 0 && !startingHeld_) {
             const int cut = heldCut_;
             heldCut_ = -1;
-            if (recordingLoaded() && isListed(doc, cut))
-                guarded([this, cut] { window_.setCurrentRow(GridId::StringGrid1, cut + 1); });
+            if (recordingLoaded() && isListed(s.doc, cut) && window_.currentRow(GridId::StringGrid1) != cut + 1)
+                guarded([this, cut] { qs::selectSecond(window_.session(), cut); });
         }
     }
     followSelection();
@@ -503,9 +462,34 @@ void WaveformPanel::followPlayback()
 
 void WaveformPanel::documentChanged()
 {
-    overview_->documentChanged();
+    overview_->breaksChanged();
     editor_->documentChanged();
     updateEditable();
+}
+
+void WaveformPanel::changed(Change change)
+{
+    // Hidden, the panel only notes a new recording; it looks at the rest when shown.
+    if (window_.session().loading || (!shown_ && change != Change::Recording))
+        return;
+    switch (change) {
+    case Change::Recording:
+        checkLoad(true);
+        // A Re-load at another zero level finds other silent seconds in the same file.
+        overview_->silenceChanged();
+        documentChanged();
+        break;
+    case Change::Breaks: documentChanged(); break;
+    case Change::Texts: updateEditable(); break;
+    case Change::Selection:
+        // A selection ends the hold of "Play around the cut", unless it is
+        // the one that starts it; the playback's own row moves are no selection.
+        if (!startingHeld_)
+            heldCut_ = -1;
+        followSelection();
+        break;
+    case Change::Playback: followPlayback(); break;
+    }
 }
 
 void WaveformPanel::refresh()
@@ -534,27 +518,20 @@ void WaveformPanel::selectSecond(int second)
     if (!recordingLoaded() || !isListed(window_.session().doc, second) || !window_.isEnabled(ControlId::StringGrid1))
         return;
     heldCut_ = -1;
-    const int row = second + 1;
-    guarded([this, row] {
-        // A click on the current row is a selection too: the handler runs
-        // (and restarts a running playback) as for any other row.
-        if (window_.currentRow(GridId::StringGrid1) == row)
-            StringGrid1Click(window_.session());
-        else
-            window_.setCurrentRow(GridId::StringGrid1, row);
-    });
+    // A click on the current row is a selection too: it runs (and restarts
+    // a running playback) as for any other row.
+    guarded([this, second] { qs::selectSecond(window_.session(), second); });
     followSelection();
 }
 
 void WaveformPanel::breakAtSecond(int second)
 {
     // As "Break" itself: nothing while it is off.
-    if (!window_.Button10->isEnabled())
+    if (!window_.isEnabled(ControlId::Button10) || !window_.isEnabled(ControlId::Form1))
         return;
     selectSecond(second);
     if (selectedSecond() == second)
-        window_.Button10->click();
-    documentChanged();
+        guarded([this] { toggleBreak(window_.session()); });
 }
 
 void WaveformPanel::setOffset(int ms)
@@ -562,9 +539,7 @@ void WaveformPanel::setOffset(int ms)
     updateEditable();
     if (!editor_->editable())
         return;
-    // The slider's own change handler sets the offset and its grid cell.
-    window_.TrackBar2->setValue(std::clamp(ms, kMinOffsetMs, kMaxOffsetMs));
-    documentChanged();
+    guarded([this, ms] { qs::setOffset(window_.session(), selectedSecond(), ms); });
 }
 
 void WaveformPanel::playAroundCut()
@@ -579,18 +554,13 @@ void WaveformPanel::playAroundCut()
     // lead-in is that of the nearest second about 2 s before: within half a
     // second (at most a second with offsets on both) of 2 s.
     const int lead = wave::leadInSecond(doc, cut);
-    const int64_t rate = doc.waveInfo.samplesPerSec;
-    const int64_t audioMs = wholeFrameBytes(doc.waveInfo) / doc.waveInfo.blockAlign * 1000 / rate;
     const int64_t endMs = cutMs + 2000;
     heldCut_ = cut;
     startingHeld_ = true;
     guarded([&] {
-        if (window_.currentRow(GridId::StringGrid1) == lead + 1)
-            StringGrid1Click(window_.session());
-        else
-            window_.setCurrentRow(GridId::StringGrid1, lead + 1);
+        qs::selectSecond(window_.session(), lead);
         // Past the end of the audio the play would be refused: to the end then.
-        window_.controller().startPlayback(endMs < audioMs ? static_cast<int>(endMs) : 0);
+        window_.controller().startPlayback(endMs < audioMs(doc.waveInfo) ? static_cast<int>(endMs) : 0);
     });
     startingHeld_ = false;
     followPlayback();

@@ -3,12 +3,14 @@
 // overview of the whole recording on top and the editor of the selected cut
 // below, with "Play around the cut".
 //
-// The panel works on the window only through what the window offers every
-// user: it selects a second by moving the seconds grid's current row (which
-// runs the grid's click handler), sets a break by pressing "Break", moves an
-// offset by moving the offset slider, and plays through the playback
-// controller. So the grids, the labels and the playback stay the window's,
-// and every rule they keep holds here too.
+// The panel follows the session's announcements (a recording loaded, break
+// points and offsets, the selection, the playback and where it is) and acts
+// through the session's operations, as the window's own controls do: it
+// selects a second (selectSecond), sets a break (toggleBreak), moves an offset
+// (setOffset) and plays through the playback controller. So the grids, the
+// labels and the playback stay the window's, and every rule they keep holds
+// here too; whatever a control of the window would refuse (a disabled
+// "Break"), the panel refuses.
 //
 // Hidden (the default, remembered between runs), the window is exactly as
 // without it: the same central widget, the same fixed size. Shown, the
@@ -17,13 +19,14 @@
 // panel takes the extra room. Hiding puts the client area back and fixes the
 // size again.
 //
-// A load is noticed by watching the document (the file, its format, its
-// seconds), and by File > "Open" and "Re-load" finding the file itself
-// changed. While the panel is shown the recording is analysed on a worker
-// thread (the window's analysis, shared with Find Tracks) and the overview
-// fills as the pass reads.
+// A load is announced; the panel compares the document (the file, its format,
+// its seconds) and the file itself with what it analysed. While the panel is
+// shown the recording is analysed on a worker thread (the window's analysis,
+// shared with Find Tracks) and the overview fills as the pass reads.
 
 #include "ui/AnalysisService.h"
+
+#include "session/Session.h"
 
 #include <QObject>
 #include <QElapsedTimer>
@@ -69,8 +72,7 @@ public:
     QWidget* panel() const { return panel_; }
     AnalysisService& analysis() { return *analysis_; }
 
-    // Looks at the document now rather than at the next tick: a new load,
-    // the selection, the playback, the cuts.
+    // Looks at the session now: a new load, the selection, the playback, the cuts.
     void refresh();
 
     // What a click on the overview, a double click, a drag of the cut line
@@ -107,6 +109,8 @@ private:
     bool recordingLoaded() const;
     void checkLoad(bool fileMayHaveChanged);
     void recordingChanged();
+    // One announcement of the session.
+    void changed(Change change);
     void startAnalysis();
     void onAnalysisGrew();
     void onAnalysisFinished(bool ok);
@@ -146,10 +150,9 @@ private:
     FileStamp loadedFile_;
     bool analysed_ = false; // the pass was started for the loaded recording
 
-    QTimer watch_;   // the document, a few times a second
-    QTimer animate_; // the playback position, while playing
-    // The playback position: Label12's second, and how long since it changed.
-    int playSecond_ = -1;
+    QTimer animate_; // the playback line, while playing
+    // The playback position the session last announced, and how long since.
+    int playMs_ = -1;
     QElapsedTimer playSince_;
 
     // "Play around the cut" holds the editor on its cut while the playback

@@ -218,11 +218,6 @@ int nearestSecondAtPixel(const TimeView& v, double x, int lastListed)
     return heldSecond(std::round(timeAtPixel(v, x)), lastListed);
 }
 
-int64_t cutFrame(int second, int offsetMs, int rate)
-{
-    return static_cast<int64_t>(second) * rate + static_cast<int64_t>(offsetMs) * rate / 1000;
-}
-
 int leadInSecond(const Document& doc, int second)
 {
     const int target = cutPointMs(doc, second) - 2000;

@@ -11,6 +11,7 @@
 // either edge; it never misses a sample of its own frames.
 
 #include "core/analysis/Analysis.h"
+#include "core/document/CutPlan.h"
 #include "core/document/Document.h"
 
 #include <cstdint>
@@ -123,9 +124,9 @@ int secondAtPixel(const TimeView& v, double x, int lastListed);
 // The second nearest to the time at x, held the same way.
 int nearestSecondAtPixel(const TimeView& v, double x, int lastListed);
 
-// The frame a cut on second s lies on at offsetMs, as the track writer cuts:
-// s * rate + trunc(offsetMs * rate / 1000).
-int64_t cutFrame(int second, int offsetMs, int rate);
+// The frame a cut on second s lies on at offsetMs: the track writer's own
+// formula (core/document/CutPlan.h).
+using qs::cutFrame;
 
 // "Play around the cut" plays from the cut point of a listed second, the
 // controller's only way to start: of the seconds two or three before the cut

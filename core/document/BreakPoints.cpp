@@ -23,6 +23,33 @@ bool hasBreakAt(const Document& doc, int second)
     return isListed(doc, second) && doc.secondTable[static_cast<size_t>(second)].noBreak == 0;
 }
 
+namespace {
+
+// The break list holds 0, the breaks in order, then the duration; track k
+// spans entries k and k + 1. A break at second enters (or leaves) the list
+// at its place; the tracks from the one before it on change.
+void keepTracksWith(Document& doc, int second, bool on)
+{
+    auto& list = doc.breakList;
+    const auto breaks = list.begin() + 1;
+    // breakCount is already the new count.
+    const int before = on ? doc.breakCount - 1 : doc.breakCount + 1;
+    const auto at = std::lower_bound(breaks, breaks + before, static_cast<double>(second));
+    const auto index = static_cast<int>(at - list.begin());
+    if (on) {
+        std::copy_backward(at, breaks + before, breaks + before + 1);
+        *at = second;
+    } else {
+        std::copy(at + 1, breaks + before, at);
+    }
+    list[static_cast<size_t>(doc.breakCount + 1)] = doc.waveInfo.duration;
+    doc.trackCount = doc.breakCount + 1;
+    for (int k = std::max(index - 1, 0); k < doc.trackCount; ++k)
+        doc.trackTable[static_cast<size_t>(k)] = {list[static_cast<size_t>(k)], list[static_cast<size_t>(k + 1)]};
+}
+
+} // namespace
+
 BreakEdit setBreakAt(Document& doc, int second, bool on)
 {
     if (!isListed(doc, second))
@@ -39,10 +66,12 @@ BreakEdit setBreakAt(Document& doc, int second, bool on)
             return BreakEdit::TooMany;
         entry.noBreak = 0;
         ++doc.breakCount;
+        keepTracksWith(doc, second, true);
         return BreakEdit::Set;
     }
     entry.noBreak = 1;
     --doc.breakCount;
+    keepTracksWith(doc, second, false);
     return BreakEdit::Removed;
 }
 
@@ -122,19 +151,26 @@ int previousBreakSecond(const Document& doc, int s)
 
 BreakAt cutToBreak(double t)
 {
+    // A time no recording reaches saturates rather than wrapping the int: the
+    // callers refuse it as past the last second.
+    const double held = std::clamp(t, -1.0e9, 1.0e9);
     BreakAt b;
-    b.second = static_cast<int>(std::lround(t));
-    b.offsetMs = std::clamp(static_cast<int>(std::lround((t - b.second) * 1000.0)), -500, 500);
+    b.second = static_cast<int>(std::lround(held));
+    b.offsetMs = std::clamp(static_cast<int>(std::lround((held - b.second) * 1000.0)), -500, 500);
     return b;
 }
 
 void clearBreakPoints(Document& doc)
 {
+    // All at once, then the views once: one at a time would move the rest
+    // of the list for every break taken away.
     for (int s = 1; s <= lastListed(doc); ++s)
         if (hasBreakAt(doc, s)) {
-            setBreakAt(doc, s, false);
+            doc.secondTable[static_cast<size_t>(s)].noBreak = 1;
+            --doc.breakCount;
             setOffsetAt(doc, s, 0);
         }
+    rebuildTrackTable(doc);
 }
 
 } // namespace qs

@@ -1,7 +1,9 @@
 #pragma once
 // Break points and offsets as operations on the document, and the break list
-// and track table derived from them. No window here: each edit returns what
-// happened, and the front end draws it or shows the refusal.
+// and track table derived from them. Every edit keeps the break list, the
+// track table and trackCount current, so whatever reads them (the cut plan,
+// the track grid, "P" and "N") needs no step before. No window here: each
+// edit returns what happened, and the front end draws it or shows the refusal.
 
 #include "core/document/Document.h"
 
@@ -31,10 +33,10 @@ enum class BreakEdit {
 };
 
 // Sets (on) or removes (!on) the break point on a listed second and keeps
-// breakCount with it. The track table is not rebuilt.
+// breakCount, the break list and the track table with it.
 BreakEdit setBreakAt(Document& doc, int second, bool on);
 // Removes every break point, and with it its second's offset; second 0's
-// offset (where the first track starts) stays. The track table is not rebuilt.
+// offset (where the first track starts) stays.
 void clearBreakPoints(Document& doc);
 // Sets the break point where there is none, removes it where there is one.
 BreakEdit toggleBreakAt(Document& doc, int second);
@@ -49,10 +51,12 @@ bool setOffsetAt(Document& doc, int second, int ms);
 int offsetOf(const Document& doc, int second);
 
 // The break list, track table and trackCount from the break points of the
-// listed seconds: track k runs from breakList[k] to breakList[k + 1].
+// listed seconds: track k runs from breakList[k] to breakList[k + 1]. The
+// load and the edits above call it or keep the same views themselves; only
+// code that writes secondTable's marks directly needs it.
 void rebuildTrackTable(Document& doc);
 
-// The searches over the break list (rebuilt), as "P", "N" and the labels use them.
+// The searches over the break list, as "P", "N" and the labels use them.
 int secondsSincePreviousBreak(const Document& doc, int a);
 int nextBreakSecond(const Document& doc, int s);
 int previousBreakSecond(const Document& doc, int s);

@@ -4,7 +4,7 @@
 
 namespace qs {
 
-std::string fileDetailsText(const Document& doc)
+std::string fileDetailsText(const Document& doc, bool loadedSize)
 {
     const WaveInfo& w = doc.waveInfo;
     std::string text;
@@ -15,7 +15,8 @@ std::string fileDetailsText(const Document& doc)
     text += "Byte/Sec X Ch X Freq.= " + std::to_string(w.avgBytesPerSec) + '\n';
     text += "Byte/Sample= " + std::to_string(w.blockAlign) + '\n';
     text += "Bit/Sample= " + std::to_string(w.bitsPerSample) + '\n';
-    text += "Data Size= " + std::to_string(w.dataSize);
+    const uint64_t size = loadedSize && w.sizeBeyondHeader ? static_cast<uint64_t>(w.audioBytes) : w.dataSize;
+    text += "Data Size= " + std::to_string(size);
     return text;
 }
 

@@ -9,6 +9,10 @@
 namespace qs {
 
 // The eight "File Details" lines, joined by "\n", no newline after the last.
-std::string fileDetailsText(const Document& doc);
+// Data Size is the size the header declares, as the window shows it beside
+// its note on a size that wrapped; with loadedSize it is the audio the load
+// reads (audioBytes), which differs only for a RIFF file over 4 GiB whose
+// 32-bit size wrapped, and is what `quillstone-cli info` prints.
+std::string fileDetailsText(const Document& doc, bool loadedSize = false);
 
 } // namespace qs

@@ -1,5 +1,7 @@
 #include "core/document/Recording.h"
 
+#include "core/document/BreakPoints.h"
+
 #include "core/text/MessageTexts.h"
 #include "core/wave/ByteStream.h"
 #include "core/wave/WaveHeader.h"
@@ -12,9 +14,9 @@ namespace qs {
 
 namespace {
 
-LoadResult refusal(LoadOutcome outcome, const char* text)
+LoadResult refusal(LoadOutcome outcome, std::string text)
 {
-    return {outcome, text};
+    return {outcome, std::move(text)};
 }
 
 LoadResult readError(const std::string& path, const ByteStream& stream)
@@ -71,6 +73,10 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
         return readError(path, *stream);
     if (walked == 0)
         return refusal(LoadOutcome::NotWav, msg::kNotWav);
+    // A damaged ds64 says nothing about the samples: say what is wrong instead.
+    if (info.containerFault)
+        return refusal(LoadOutcome::FormatRefused,
+                       msg::ds64Damaged(info.container == WaveContainer::Bw64 ? "BW64" : "RF64"));
     if (!formatAccepted(info))
         return refusal(LoadOutcome::FormatRefused, msg::kFormatRefused);
     info.duration = durationOf(info);
@@ -104,6 +110,7 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
         doc.secondTable[static_cast<size_t>(j)].sound = sound[static_cast<size_t>(j)];
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
+    rebuildTrackTable(doc);
     return {};
 }
 

@@ -38,8 +38,8 @@ struct LoadObserver {
 // in the silence pass, refuses the file too.
 // When loaded: the header fields, every listed second's "sound",
 // secondRowCount, and the breaks and offsets (all reset, or those on listed
-// seconds kept, with breakCount recounted). The track table is left to
-// rebuildTrackTable.
+// seconds kept, with breakCount recounted), and the break list and track
+// table made from them.
 LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer = {});
 
 } // namespace qs

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +14,7 @@ namespace qs {
 namespace {
 
 // Far more than 9998 break points with long titles.
-constexpr std::streamoff kMaxBreakPointFileBytes = 16 << 20;
+constexpr off_t kMaxBreakPointFileBytes = 16 << 20;
 
 std::string reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
@@ -25,34 +23,43 @@ std::string reason(int error) { return std::strerror(error != 0 ? error : EIO); 
 TextFile readBreakPointFile(const std::string& path)
 {
     TextFile file;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        file.error = "is a folder: give a cue sheet, a label file or a list of times";
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+    // come; with it the open returns at once and fstat tells what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        file.error = errno == EISDIR ? "is a folder: give a cue sheet, a label file or a list of times"
+                                     : "cannot be opened: " + reason(errno);
         return file;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        file.error = "cannot be opened: " + reason(errno != 0 ? errno : ENOENT);
+    const auto fail = [&](std::string why) {
+        ::close(fd);
+        file.error = std::move(why);
         return file;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail("cannot be read: " + reason(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail("is a folder: give a cue sheet, a label file or a list of times");
+    // A pipe, a socket or a device has no size to check and may never end.
+    if (!S_ISREG(st.st_mode))
+        return fail("is not a regular file: give a cue sheet, a label file or a list of times");
+    if (st.st_size > kMaxBreakPointFileBytes)
+        return fail("is too large to be a cue sheet, a label file or a list of times");
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("cannot be read: " + reason(errno));
+        if (n == 0)
+            break; // shortened meanwhile: what is there is the file
+        done += static_cast<size_t>(n);
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) {
-        file.error = "cannot be read";
-        return file;
-    }
-    if (size > kMaxBreakPointFileBytes) {
-        file.error = "is too large to be a cue sheet, a label file or a list of times";
-        return file;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), size);
-    if (in.gcount() != size) {
-        file.error = "cannot be read: " + reason(errno);
-        return file;
-    }
+    ::close(fd);
+    text.resize(done);
     // A recording or any other binary file holds zero bytes; no text does.
     if (text.find('\0') != std::string::npos) {
         file.error = "is not a text file: give a cue sheet, a label file or a list of times";
@@ -65,15 +72,16 @@ TextFile readBreakPointFile(const std::string& path)
 std::string writeFileAtomically(const std::string& path, std::string_view text)
 {
     const std::string folder = folderOf(path);
-    // The hidden name: the file's own, so a leftover says whose it was.
+    // The hidden name: short and of one length, so that any name the target
+    // may have leaves room for it in the folder (a name of 255 bytes too).
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::mt19937_64 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
     std::string partial;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        partial = folder + "." + fileNameOf(path) + ".";
-        for (int i = 0; i < 6; ++i)
+        partial = folder + ".quillstone-";
+        for (int i = 0; i < 10; ++i)
             partial += kLetters[pick(random)];
         fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)

@@ -14,6 +14,15 @@ inline constexpr const char* kNotWav = "The file is not WAV file.";
 inline constexpr const char* kFormatRefused =
     "This audio format cannot be cut. Quillstone cuts uncompressed WAV files only: "
     "integer PCM of 8, 16, 24 or 32 bits, or IEEE float of 32 or 64 bits.";
+// An RF64 or BW64 file (container "RF64" or "BW64") whose ds64 chunk, where
+// such a file keeps the sizes of its chunks, is missing, too short, larger
+// than the file, or lacks the size of a chunk that needs it: whatever its
+// samples are, the file cannot be read as what it claims.
+inline std::string ds64Damaged(const std::string& container)
+{
+    return "This " + container + " file cannot be cut: its ds64 chunk is missing or damaged, so the sizes of its "
+           "chunks and of its audio are unknown.";
+}
 inline constexpr const char* kTooLong =
     "This recording is longer than 100000 seconds (27:46:40), more than Quillstone can list. "
     "Split it into shorter files first.";

@@ -1,7 +1,8 @@
 #include "core/text/TrackNaming.h"
 
-#include <array>
-#include <cctype>
+#include "core/text/ControlCharacters.h"
+
+#include <algorithm>
 #include <unordered_set>
 
 namespace qs {
@@ -40,16 +41,24 @@ std::string expand(std::string_view pattern, int k, const AlbumTexts& texts)
     return name;
 }
 
-bool refused(unsigned char c, bool portable)
+// What FAT, SMB shares and Windows refuse in a name, beyond '/' and the controls.
+bool refusedWhenPortable(char c) { return std::string_view("\\:?*\"<>|").find(c) != std::string_view::npos; }
+
+// '/' and every control character as '_'; with portable also what FAT refuses.
+std::string replaced(std::string_view name, bool portable)
 {
-    if (c < 0x20 || c == 0x7F || c == '/')
-        return true;
-    if (!portable)
-        return false;
-    for (const char r : std::string_view("\\:?*\"<>|"))
-        if (c == static_cast<unsigned char>(r))
-            return true;
-    return false;
+    std::string safe;
+    safe.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        if (const std::size_t n = controlLength(name, i); n > 0) {
+            safe += '_';
+            i += n;
+            continue;
+        }
+        const char c = name[i++];
+        safe += c == '/' || (portable && refusedWhenPortable(c)) ? '_' : c;
+    }
+    return safe;
 }
 
 // At most max bytes, never ending inside a UTF-8 sequence.
@@ -65,38 +74,72 @@ void cutToBytes(std::string& s, std::size_t max)
     s.resize(end);
 }
 
-bool isDeviceName(std::string_view stem)
+std::string_view withoutTrailing(std::string_view s, std::string_view these)
 {
-    static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
-    std::string upper;
-    for (const char c : stem)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string_view d : kPlain)
-        if (upper == d)
-            return true;
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-           upper[3] <= '9';
+    while (!s.empty() && these.find(s.back()) != std::string_view::npos)
+        s.remove_suffix(1);
+    return s;
 }
 
-std::string safeStem(std::string stem, int k, bool portable)
+// The names Windows keeps for its devices, in any case and whatever follows
+// them after a '.': CON, PRN, AUX, NUL, CONIN$, CONOUT$, and COM or LPT with
+// one digit 0-9 or a superscript 1, 2 or 3 (which Windows reads as digits).
+bool isDeviceName(std::string_view word)
 {
-    for (char& c : stem)
-        if (refused(static_cast<unsigned char>(c), portable))
-            c = '_';
+    std::string upper;
+    for (const char c : word)
+        upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (upper == d)
+            return true;
+    if (!upper.starts_with("COM") && !upper.starts_with("LPT"))
+        return false;
+    const std::string_view number = std::string_view(upper).substr(3);
+    if (number.size() == 1)
+        return number[0] >= '0' && number[0] <= '9';
+    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+std::string safeStem(std::string_view pattern, int k, bool portable)
+{
+    std::string stem = replaced(pattern, portable);
     cutToBytes(stem, kMaxNameStemBytes);
+    // Windows drops the spaces and dots a name ends in: "Song. " would be
+    // written as "Song", beside another track's "Song".
+    if (portable)
+        stem.resize(withoutTrailing(stem, " .").size());
     if (stem.empty())
         stem = untitled(k);
     if (stem.front() == '.')
         stem.front() = '_';
     if (portable) {
-        const std::size_t dot = stem.find('.');
-        if (isDeviceName(std::string_view(stem).substr(0, dot))) {
-            // Built anew rather than insert()ed: GCC 12 at -O3 warns wrongly about insert.
-            const std::size_t at = dot == std::string::npos ? stem.size() : dot;
-            stem = stem.substr(0, at) + '_' + stem.substr(at);
-        }
+        // The device name is the part before the first '.', less its
+        // trailing spaces: "nul .x" is NUL as much as "NUL" is.
+        const std::size_t dot = std::min(stem.find('.'), stem.size());
+        const std::size_t word = withoutTrailing(std::string_view(stem).substr(0, dot), " ").size();
+        if (isDeviceName(std::string_view(stem).substr(0, word)))
+            stem = stem.substr(0, word) + '_' + stem.substr(word);
     }
     return stem;
+}
+
+// A name as a file system that ignores case compares it: ASCII and the
+// Latin-1 letters (U+00C0..U+00DE but U+00D7) folded to lower case.
+std::string folded(std::string_view name)
+{
+    std::string f(name);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const auto c = static_cast<unsigned char>(f[i]);
+        if (c >= 'A' && c <= 'Z') {
+            f[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xC3 && i + 1 < f.size()) {
+            const auto next = static_cast<unsigned char>(f[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97)
+                f[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        }
+    }
+    return f;
 }
 
 } // namespace
@@ -132,10 +175,12 @@ std::vector<std::string> trackFileNames(int trackCount, const AlbumTexts& texts,
         } else {
             stem = safeStem(expand(naming.pattern, k, texts), k, naming.portable);
         }
+        // Where names travel, "Song" and "song" are one file.
+        const auto key = [&naming](const std::string& name) { return naming.portable ? folded(name) : name; };
         std::string name = stem + naming.extension;
-        for (int n = 2; taken.contains(name); ++n)
+        for (int n = 2; taken.contains(key(name)); ++n)
             name = stem + " (" + std::to_string(n) + ")" + naming.extension;
-        taken.insert(name);
+        taken.insert(key(name));
         names.push_back(std::move(name));
     }
     return names;

@@ -34,18 +34,23 @@ inline std::string trackFileName(int k, std::string_view folderPrefix)
 //   %%  a percent sign
 // The extension follows the expanded pattern. The name is then made safe
 // for a folder of its own:
-//   - '/' and the control characters (below 0x20, and 0x7F) become '_';
-//     with `portable` also \ : ? * " < > | (what FAT and Windows refuse), and
-//     a name whose part before its first '.' is a device name of Windows
-//     (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, in any case) gets a '_'
-//     after that part;
+//   - '/' and each control character (ControlCharacters.h: C0, DEL and the
+//     C1 controls U+0080..U+009F) become one '_';
+//   - with `portable`, for FAT, SMB shares and Windows: also \ : ? * " < > |
+//     become '_'; the spaces and dots the name ends in (before the
+//     extension) are dropped, as Windows would drop them; a name whose part
+//     before its first '.', less trailing spaces, is a device name of Windows
+//     (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..COM9, LPT0..LPT9 and COM or
+//     LPT with a superscript 1, 2 or 3, in any case) gets a '_' after it;
 //   - a name that would start with '.' (hidden, and the start of "." and
 //     "..", and of the generation's own hidden files) starts with '_';
 //   - a name with nothing left before the extension is "Track nn";
 //   - a name is cut to at most kMaxNameStemBytes before the extension, at a
 //     whole UTF-8 character;
-//   - a name another track already has (the same bytes, so case counts) gets
-//     " (2)", " (3)", ... before the extension, the first number that is free.
+//   - a name another track already has gets " (2)", " (3)", ... before the
+//     extension, the first number that is free. The same name is the same
+//     bytes (case counts), or with `portable` the same letters in either case
+//     (ASCII and Latin-1), as FAT and SMB compare them.
 // Bytes above 0x7F are kept as they are: texts are UTF-8.
 struct TrackNaming {
     std::string pattern; // empty: the fixed names, with this extension

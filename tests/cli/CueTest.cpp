@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace qs {
@@ -198,20 +199,28 @@ TEST_F(Cue, SplitImportWritesTheTracks)
 TEST_F(Cue, RefusedImportsNameTheFileAndLine)
 {
     writeText(dir / "late.txt", "0\n7\n\n31.5\n");
+    writeText(dir / "wrap.txt", "71582789:00 wrap\n");
+    writeText(dir / "far.txt", "999999:00:00\n7\n");
     writeText(dir / "bad.cue", "FILE \"rec.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:80\n");
     writeText(dir / "two.cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
     fs::create_directory(dir / "folder");
+    // A FIFO no one writes to: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo(path("x.cue").c_str(), 0600), 0);
     const struct {
         std::string import;
         std::string err;
     } cases[] = {
-        {path("late.txt"), path("late.txt") + ": line 4: 31.500 s lies beyond the recording's last second (29)"},
+        {path("late.txt"), path("late.txt") + ": line 4: 31.5 lies beyond the recording's end (0:30.000)"},
+        {path("wrap.txt"), path("wrap.txt") + ": line 1: 71582789:00 lies beyond the recording's end (0:30.000)"},
+        {path("far.txt"), path("far.txt") + ": line 1: 999999:00:00 lies beyond the recording's end (0:30.000)"},
         {path("bad.cue"), path("bad.cue") + ": line 3: '00:00:80' is not a cue time (mm:ss:ff, 75 frames a second)"},
         {path("two.cue"), path("two.cue") + ": line 4: the cue sheet names 2 files and none of them is rec.wav"},
         {path("rec.wav"), path("rec.wav") + ": is not a text file: give a cue sheet, a label file or a list of times"},
         {path("none.cue"), path("none.cue") + ": cannot be opened: No such file or directory"},
         {path("folder"), path("folder") + ": is a folder: give a cue sheet, a label file or a list of times"},
+        {path("x.cue"), path("x.cue") + ": is not a regular file: give a cue sheet, a label file or a list of times"},
+        {"/dev/null", "/dev/null: is not a regular file: give a cue sheet, a label file or a list of times"},
     };
     for (const auto& c : cases) {
         for (const std::string command : {"split", "find", "cue"}) {
@@ -225,6 +234,38 @@ TEST_F(Cue, RefusedImportsNameTheFileAndLine)
         }
     }
     EXPECT_FALSE(fs::exists(dir / "out")) << "a refused import writes nothing";
+}
+
+// Every cue sheet and label file cue prints reads back; cuts that would not
+// are refused, with the words split and the window use.
+TEST_F(Cue, CutsThatWouldNotReadBackAreRefused)
+{
+    const std::string empty = "The break point on second 12 (+500 ms) and the break point on second 13 (-500 ms) "
+                              "both cut at 12.500 s: track 2, between them, would be empty. Move or remove one of "
+                              "them.\n";
+    const std::vector<std::string> coinciding = {"--break", "12", "--offset", "12=500", "--break", "13", "--offset",
+                                                 "13=-500"};
+    for (const bool labels : {false, true}) {
+        std::vector<std::string> args = {"cue", file};
+        args.insert(args.end(), coinciding.begin(), coinciding.end());
+        if (labels)
+            args.push_back("--labels");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, empty);
+    }
+    // A millisecond apart, the cuts share a CD frame: a label file tells them apart.
+    const Outcome cue = run({"cue", file, "--break", "12", "--offset", "12=500", "--break", "13", "--offset", "13=-499"});
+    EXPECT_EQ(cue.status, 1);
+    EXPECT_EQ(cue.err, "quillstone-cli: Tracks 02 and 03 would both start at 00:12:38 in a cue sheet, which counts "
+                       "time in 1/75 s: it cannot tell their cuts apart. Give --labels for a label file, which has no "
+                       "such limit.\n");
+    const Outcome labels =
+        run({"cue", file, "--break", "12", "--offset", "12=500", "--break", "13", "--offset", "13=-499", "--labels"});
+    ASSERT_EQ(labels.status, 0) << labels.err;
+    writeText(dir / "back.txt", labels.out);
+    EXPECT_EQ(run({"cue", file, "--import", path("back.txt"), "--labels"}).out, labels.out);
 }
 
 TEST_F(Cue, UsageErrors)

@@ -152,5 +152,35 @@ TEST_F(Find, UsageErrors)
     EXPECT_EQ(run({"find", (dir / "missing.wav").string()}).status, 1);
 }
 
+// An option of one value given twice is refused, in every command alike,
+// rather than the last one winning unnoticed.
+TEST_F(Find, AnOptionOfOneValueGivenTwiceIsRefused)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* complaint;
+    } cases[] = {
+        {{"find", file, "--tracks", "2", "--tracks", "3"}, "--tracks is given twice"},
+        {{"find", file, "--preset", "tape", "--preset", "tape"}, "--preset is given twice"},
+        {{"find", file, "--min-gap", "1", "--min-gap", "2"}, "--min-gap is given twice"},
+        {{"find", file, "--min-track", "1", "--min-track", "2"}, "--min-track is given twice"},
+        {{"find", file, "--threshold", "-50", "--threshold", "-60"}, "--threshold is given twice"},
+        {{"split", file, "--find", "--tracks", "2", "--tracks", "3", "--dry-run"}, "--tracks is given twice"},
+        {{"cue", file, "--find", "--min-gap", "1", "--min-gap", "1"}, "--min-gap is given twice"},
+        {{"split", file, "--zero-level", "10", "--zero-level", "20", "--dry-run"}, "--zero-level is given twice"},
+        {{"split", file, "--out", "a", "--out", "b", "--dry-run"}, "--out is given twice"},
+        {{"split", file, "--offset", "3=10", "--offset", "3=-10", "--dry-run"}, "--offset 3 is given twice"},
+        {{"cue", file, "--offset", "0=10", "--offset", "0=20"}, "--offset 0 is given twice"},
+        {{"scan", file, "--zero-level", "10", "--zero-level", "10"}, "--zero-level is given twice"},
+        {{"play", file, "--from", "1", "--from", "2"}, "--from is given twice"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.complaint;
+        EXPECT_TRUE(r.err.starts_with(std::string("quillstone-cli: ") + c.complaint + "\n")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 } // namespace
 } // namespace qs

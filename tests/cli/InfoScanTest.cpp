@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, InfoScan, testing::ValuesIn(kRecordings),
 struct Refused {
     const char* name;
     std::vector<uint8_t> bytes; // empty: no file at all
-    const char* message;
+    std::string message;
 };
 
 std::vector<uint8_t> withFmt(const char* riff, const char* form, uint32_t fmtSize, uint32_t tag)
@@ -145,7 +146,27 @@ std::vector<uint8_t> withFmt(const char* riff, const char* form, uint32_t fmtSiz
     return b;
 }
 
+// An RF64 file whose ds64 is fine but whose table lacks the size of a chunk
+// that leaves it to the table (0xFFFFFFFF).
+std::vector<uint8_t> rf64WithoutTableEntry()
+{
+    std::vector<uint8_t> b{'R', 'F', '6', '4'};
+    test::putLe32(b, 0xFFFFFFFF);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'd', 's', '6', '4'});
+    test::putLe32(b, 28);
+    b.insert(b.end(), 24, 0); // riffSize, dataSize, sampleCount
+    test::putLe32(b, 0);      // no table entries
+    b.insert(b.end(), {'J', 'U', 'N', 'K'});
+    test::putLe32(b, 0xFFFFFFFF);
+    std::vector<uint8_t> rest = withFmt("RIFF", "WAVE", 16, 1);
+    b.insert(b.end(), rest.begin() + 12, rest.end());
+    return b;
+}
+
 const Refused kRefused[] = {
+    {"Rf64WithoutDs64", withFmt("RF64", "WAVE", 16, 1), msg::ds64Damaged("RF64")},
+    {"Bw64WithoutDs64", withFmt("BW64", "WAVE", 16, 1), msg::ds64Damaged("BW64")},
+    {"Rf64WithoutTableEntry", rf64WithoutTableEntry(), msg::ds64Damaged("RF64")},
     {"NotRiff", withFmt("RIFX", "WAVE", 16, 1), msg::kNotWav},
     {"NotWave", withFmt("RIFF", "AVI ", 16, 1), msg::kNotWav},
     {"FmtTooShort", withFmt("RIFF", "WAVE", 12, 1), msg::kNotWav},
@@ -167,12 +188,30 @@ TEST_P(Refusals, ExitOneWithTheMessageAsTheOnlyLine)
         const CliRun run = cli({command, path});
         EXPECT_EQ(run.status, cli::kExitFailed) << command;
         EXPECT_EQ(run.out, "") << command;
-        EXPECT_EQ(run.err, std::string(GetParam().message) + "\n") << command;
+        EXPECT_EQ(run.err, GetParam().message + "\n") << command;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Refusals, testing::ValuesIn(kRefused),
                          [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+// A RIFF file over 4 GiB whose 32-bit data size wrapped: info prints the size
+// the load reads (all of it, as scan and split do), not the wrapped field.
+TEST(CliInfo, DataSizeIsWhatTheLoadReads)
+{
+    TempDir dir;
+    const std::string path = (dir / "big.wav").string();
+    constexpr int64_t k5GiB = int64_t{5} << 30;
+    std::vector<uint8_t> head = withFmt("RIFF", "WAVE", 16, 1);
+    head.resize(head.size() - 12); // less the data chunk: its id, size and bytes
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    test::putLe32(head, static_cast<uint32_t>(k5GiB)); // the low 32 bits: 1 GiB
+    test::writeFile(path, head);
+    std::filesystem::resize_file(path, head.size() + k5GiB); // sparse
+    const CliRun run = cli({"info", path});
+    ASSERT_EQ(run.status, cli::kExitOk) << run.err;
+    EXPECT_NE(run.out.find("\nData Size= 5368709120\n"), std::string::npos) << run.out;
+}
 
 TEST(CliUsage, BadArgumentsExitTwoWithUsage)
 {

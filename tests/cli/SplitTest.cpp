@@ -160,6 +160,12 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         {{floats, "--break", "2", "--format", "flac", "--dry-run"},
          "Can not write FLAC tracks of " + floats +
              ": FLAC holds integer samples of 8 to 24 bits; this recording has 32-bit float samples. Choose WAV.\n"},
+        {{file, "--break", "2", "--offset", "2=500", "--break", "3", "--offset", "3=-500", "--out", dir.folder() + "out"},
+         "The break point on second 2 (+500 ms) and the break point on second 3 (-500 ms) both cut at 2.500 s: "
+         "track 2, between them, would be empty. Move or remove one of them.\n"},
+        {{file, "--break", "5", "--offset", "5=500", "--dry-run"},
+         "The break point on second 5 (+500 ms) cuts at 5.500 s, at or after the end of the audio (5.500 s): "
+         "track 2, after it, would be empty. Move or remove it.\n"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.err);
@@ -168,6 +174,7 @@ TEST_F(Split, FailuresExitOneWithTheMessageAsTheOnlyLine)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, tc.err);
     }
+    EXPECT_FALSE(fs::exists(dir / "out")) << "refused before anything is written";
 }
 
 // The rows name the tracks as the pattern does, before anything is written.
@@ -179,6 +186,12 @@ TEST_F(Split, DryRunPrintsTheNamesThePatternGives)
     EXPECT_EQ(r.out, "01 Track 01.wav\t00:00:00\t00:00:02\t00:00:02\n"
                      "02 Either_Or_.wav\t00:00:02\t00:00:05\t00:00:03\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only rec.wav";
+
+    // A C1 control (U+009B, a terminal's CSI) reaches neither a name nor the terminal.
+    const Outcome csi = split({file, "--dry-run", "--break", "2", "--names", "%t", "--title", "1=red\xC2\x9B" "31m"});
+    EXPECT_EQ(csi.status, 0) << csi.err;
+    EXPECT_EQ(csi.out, "red_31m.wav\t00:00:00\t00:00:02\t00:00:02\n"
+                       "Track 02.wav\t00:00:02\t00:00:05\t00:00:03\n");
 }
 
 // On a terminal the progress is one line, redrawn with carriage returns and

@@ -306,7 +306,10 @@ TEST_F(CdRecording, AnOffsetOnTheBreakMovesTheCutByWholeFrames)
     }
 }
 
-TEST_F(CdRecording, OffsetsClosingAOneSecondGapGiveAHeaderOnlyFile)
+// Cuts that leave a track empty (offsets closing a one-second gap, an offset
+// past the end on the last second) are refused with a box naming them, and
+// no file is written; a millisecond apart, the track is written.
+TEST_F(CdRecording, OffsetsClosingAOneSecondGapAreRefused)
 {
     Desk c;
     c.open(source);
@@ -315,12 +318,26 @@ TEST_F(CdRecording, OffsetsClosingAOneSecondGapGiveAHeaderOnlyFile)
     c.offsetAt(5, 500);
     c.offsetAt(6, -500);
     c.generateInto(out);
-    ASSERT_TRUE(c.ui.messages.empty());
-    const std::vector<uint8_t> empty = track("Track010.wav");
-    expectTrackFile(empty, {1, 2, 44100, 16}, 0);
-    EXPECT_EQ(le32(empty, 4), 50u);
+    ASSERT_EQ(c.ui.messages.size(), 1u);
+    EXPECT_EQ(c.ui.messages[0].text, "The break point on second 5 (+500 ms) and the break point on second 6 (-500 ms) "
+                                     "both cut at 5.500 s: track 2, between them, would be empty. Move or remove "
+                                     "one of them.");
+    EXPECT_TRUE(fs::is_empty(out));
+
+    Desk last;
+    last.open(source);
+    last.breakAt(20);
+    last.offsetAt(20, 500);
+    last.generateInto(out);
+    ASSERT_EQ(last.ui.messages.size(), 1u);
+    EXPECT_EQ(last.ui.messages[0].text, "The break point on second 20 (+500 ms) cuts at 20.500 s, at or after the end "
+                                        "of the audio (20.500 s): track 2, after it, would be empty. Move or remove it.");
+    EXPECT_TRUE(fs::is_empty(out));
+
+    c.offsetAt(6, -499);
+    c.generateInto(out);
+    EXPECT_EQ(track("Track010.wav").size(), static_cast<size_t>(58 + 45 * 4)); // 1 ms: 45 frames
     EXPECT_EQ(track("Track000.wav").size(), static_cast<size_t>(58 + 5 * kCdBytesPerSecond + 88200));
-    EXPECT_EQ(track("Track020.wav").size(), static_cast<size_t>(58 + 3616200 - 6 * kCdBytesPerSecond + 88200));
 }
 
 // The files of a finished generation replace older ones of the same name, and
@@ -390,9 +407,9 @@ TEST(Clamping, EveryTrackLiesWithinTheWholeFramesOfTheAudio)
         {"negative offset on second 0 starts at the first byte", cd(5.5),
          [](Desk& c) { c.breakAt(3); c.offsetAt(0, -300); },
          {{0, 3 * B}, {3 * B, 970200}}},
-        {"offset past the end on the last second leaves an empty last track", cd(5.5),
-         [](Desk& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, 500); },
-         {{0, 3 * B}, {3 * B, 970200}, {970200, 970200}}},
+        {"offset short of the end on the last second leaves a short last track", cd(5.5),
+         [](Desk& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, 499); },
+         {{0, 3 * B}, {3 * B, 970200 - 180}, {970200 - 180, 970200}}},
         {"no offset moves the end of the last track", cd(5.5),
          [](Desk& c) { c.breakAt(3); c.breakAt(5); c.offsetAt(5, -500); },
          {{0, 3 * B}, {3 * B, 5 * B - 88200}, {5 * B - 88200, 970200}}},

@@ -250,7 +250,7 @@ Shown shown(const Session& s, const MemorySurface& ui)
     return out;
 }
 
-void select(MemorySurface& ui, int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+void select(MemorySurface& ui, int second) { ui.clickRow(second + 1); }
 
 } // namespace
 
@@ -267,7 +267,7 @@ void loadAndCut(const uint8_t* data, size_t size)
     MemorySurface& ui = d.ui;
     Session& s = d.s;
     const Shown before = shown(s, ui);
-    ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
+    ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     ui.openAnswers.push_back(dir.input());
     Open1Click(s);
 
@@ -296,12 +296,12 @@ void loadAndCut(const uint8_t* data, size_t size)
     // offsets of their own, and a step with "P" and "N".
     if (pick.below(4) == 0) {
         select(ui, 0);
-        ui.setSliderPosition(SliderId::TrackBar2, pick.offsetMs());
+        ui.moveSlider(SliderId::TrackBar2, pick.offsetMs());
     }
     const int breaks = last >= 1 ? 1 + pick.below(2) : 0;
     for (int i = 0; i < breaks; ++i) {
         select(ui, 1 + pick.below(last));
-        ui.setSliderPosition(SliderId::TrackBar2, pick.offsetMs());
+        ui.moveSlider(SliderId::TrackBar2, pick.offsetMs());
         Button10Click(s);
     }
     Button8Click(s);
@@ -311,33 +311,42 @@ void loadAndCut(const uint8_t* data, size_t size)
 
     ui.chooseOutputFolder(dir.outFolder());
     Button3Click(s);
-    if (!ui.messages.empty())
-        fail("\"Generate Files\" failed on a file that loaded: " + ui.messages.front().text);
-    check(ui.labelText(LabelId::Label11) == "Done", "Label11 does not say Done after a generation");
-    for (ControlId c : kGeneratingControls)
-        check(ui.isEnabled(c), "a control stayed disabled after the generation");
-    check(ui.isEnabled(ControlId::Open1), "File > Open stayed disabled after the generation");
+    // Cuts that leave a track empty are refused with one box naming them, and
+    // nothing is written; every other set of cuts is written whole.
+    if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
+        check(ui.messages.size() == 1 && ui.messages.front().text == plan.refusal,
+              "cuts that leave a track empty were not refused with their box");
+        check(fs::is_empty(dir.out()), "refused cuts wrote files");
+        ui.messages.clear();
+    } else {
+        if (!ui.messages.empty())
+            fail("\"Generate Files\" failed on a file that loaded: " + ui.messages.front().text);
+        check(ui.labelText(LabelId::Label11) == "Done", "Label11 does not say Done after a generation");
+        for (ControlId c : kGeneratingControls)
+            check(ui.isEnabled(c), "a control stayed disabled after the generation");
+        check(ui.isEnabled(ControlId::Open1), "File > Open stayed disabled after the generation");
 
-    // The tracks, end to end, are the audio from the first cut to the last
-    // whole frame: nothing lost, nothing invented, nothing from past the audio.
-    std::vector<uint8_t> joined;
-    for (int k = 0; k < doc.trackCount; ++k) {
-        const std::vector<uint8_t> audio = trackAudio(trackFileName(k, dir.outFolder()), doc.waveInfo);
-        joined.insert(joined.end(), audio.begin(), audio.end());
+        // The tracks, end to end, are the audio from the first cut to the last
+        // whole frame: nothing lost, nothing invented, nothing from past the audio.
+        std::vector<uint8_t> joined;
+        for (int k = 0; k < doc.trackCount; ++k) {
+            const std::vector<uint8_t> audio = trackAudio(trackFileName(k, dir.outFolder()), doc.waveInfo);
+            joined.insert(joined.end(), audio.begin(), audio.end());
+        }
+        const auto files = std::distance(fs::directory_iterator(dir.out()), fs::directory_iterator());
+        check(files == doc.trackCount, "the output folder holds files other than the tracks");
+        const WaveInfo& w = doc.waveInfo;
+        const int64_t audioEnd = wholeFrameBytes(w);
+        const int64_t firstFrame = int64_t{doc.secondTable[0].offsetMs} * w.samplesPerSec / 1000;
+        const int64_t firstCut = std::clamp<int64_t>(firstFrame * w.blockAlign, 0, audioEnd);
+        const uint8_t* audioStart = data + doc.dataStart;
+        check(std::equal(joined.begin(), joined.end(), audioStart + firstCut, audioStart + audioEnd),
+              "the tracks end to end are not the source's audio");
     }
-    const auto files = std::distance(fs::directory_iterator(dir.out()), fs::directory_iterator());
-    check(files == doc.trackCount, "the output folder holds files other than the tracks");
-    const WaveInfo& w = doc.waveInfo;
-    const int64_t audioEnd = wholeFrameBytes(w);
-    const int64_t firstFrame = int64_t{doc.secondTable[0].offsetMs} * w.samplesPerSec / 1000;
-    const int64_t firstCut = std::clamp<int64_t>(firstFrame * w.blockAlign, 0, audioEnd);
-    const uint8_t* audioStart = data + doc.dataStart;
-    check(std::equal(joined.begin(), joined.end(), audioStart + firstCut, audioStart + audioEnd),
-          "the tracks end to end are not the source's audio");
 
     // Re-load with another zero level keeps every break point.
     const int32_t breaksBefore = doc.breakCount;
-    ui.setSliderPosition(SliderId::TrackBar1, pick.zeroLevel());
+    ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     Button4Click(s);
     check(ui.messages.empty(), "Re-load of an unchanged file failed");
     check(doc.breakCount == breaksBefore && doc.trackCount == breaksBefore + 1, "Re-load lost break points");

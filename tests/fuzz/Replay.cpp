@@ -1,8 +1,12 @@
 // Runs saved inputs through the same entry as the fuzzer, without libFuzzer:
 // every build replays the seed corpus and the inputs that once broke us.
+// Linked with a target's LLVMFuzzerTestOneInput (FuzzTarget.cpp,
+// ImportNamingTarget.cpp), it runs that target's entry.
 //
 //   qs_fuzz_replay FILE_OR_FOLDER...
-#include "tests/fuzz/LoadCutEntry.h"
+//   qs_fuzz_replay_import_naming FILE_OR_FOLDER...
+#include <cstddef>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +16,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
@@ -28,7 +34,7 @@ int main(int argc, char** argv)
     std::sort(inputs.begin(), inputs.end());
     // An empty corpus would pass without testing anything.
     if (inputs.empty()) {
-        std::fprintf(stderr, "usage: qs_fuzz_replay FILE_OR_FOLDER... (no inputs found)\n");
+        std::fprintf(stderr, "usage: %s FILE_OR_FOLDER... (no inputs found)\n", argv[0]);
         return 2;
     }
     for (const fs::path& p : inputs) {
@@ -39,7 +45,7 @@ int main(int argc, char** argv)
         }
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
         std::fprintf(stderr, "%s (%zu bytes)\n", p.filename().c_str(), bytes.size());
-        qs::fuzz::loadAndCut(bytes.data(), bytes.size());
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::printf("%zu inputs replayed, all checks held\n", inputs.size());
     return 0;

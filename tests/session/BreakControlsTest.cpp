@@ -243,6 +243,8 @@ TEST_F(Breaks, The9999thBreakIsRefused)
     for (int i = 1; i <= kMaxBreaks; ++i)
         d.doc().secondTable[static_cast<size_t>(i)].noBreak = 0;
     d.doc().breakCount = kMaxBreaks;
+    // Marks written directly, not by an edit: the views are made from them.
+    rebuildTrackTable(d.doc());
     rebuildTracks(d.s);
     expectTracksConsistent(d.doc());
     const auto tracks = d.gridRows(GridId::StringGrid2);

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
         for (const auto& [second, ms] : r.offsets) {
             select(second);
-            ui.setSliderPosition(SliderId::TrackBar2, ms);
+            ui.moveSlider(SliderId::TrackBar2, ms);
         }
         for (const int second : r.breaks) {
             select(second);
@@ -85,7 +85,7 @@ protected:
         select(0);
         mci.take();
     }
-    void select(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+    void select(int second) { ui.clickRow(second + 1); }
     int selectedRow() const { return ui.currentRow(GridId::StringGrid1); }
     std::string openCommand() const { return "open " + platform::quotedArgument(path) + " type waveaudio alias wfile"; }
     Commands startCommands(const std::string& play) const { return {openCommand(), mci::kSetTimeFormat, play}; }
@@ -260,18 +260,16 @@ TEST_F(Audition, SelectionDuringPlaybackRestartsAtTheNewSecond)
 {
     open({.seconds = 30.5, .breaks = {10, 20}, .offsets = {{10, 200}}});
     const Commands restartAt10 = {mci::kClose, openCommand(), mci::kSetTimeFormat, "play wfile from 10200"};
-    Commands twiceAt10 = restartAt10;
-    twiceAt10.insert(twiceAt10.end(), restartAt10.begin(), restartAt10.end());
     const struct {
         const char* name;
         int from;
         std::function<void()> act;
         Commands expected;
     } cases[] = {
-        // "N" and "P" move the row (which runs the click) and then select once
-        // more: the playback restarts twice at the same second.
-        {"N", 5, [&] { Button8Click(s); }, twiceAt10},
-        {"P", 15, [&] { Button7Click(s); }, twiceAt10},
+        // "N" and "P" move the row and select the second once: the playback
+        // restarts once, at the break.
+        {"N", 5, [&] { Button8Click(s); }, restartAt10},
+        {"P", 15, [&] { Button7Click(s); }, restartAt10},
         {"click", 5, [&] { select(7); }, {mci::kClose, openCommand(), mci::kSetTimeFormat, "play wfile from 7000"}},
     };
     for (const auto& c : cases) {

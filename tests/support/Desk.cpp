@@ -24,11 +24,11 @@ void Desk::open(const std::string& path)
 
 void Desk::reload() { Button4Click(s); }
 
-void Desk::setZeroLevel(int level) { ui.setSliderPosition(SliderId::TrackBar1, level); }
+void Desk::setZeroLevel(int level) { ui.moveSlider(SliderId::TrackBar1, level); }
 
 void Desk::select(int second) { ui.selectRowQuietly(GridId::StringGrid1, second + 1); }
 
-void Desk::click(int second) { ui.setCurrentRow(GridId::StringGrid1, second + 1); }
+void Desk::click(int second) { ui.clickRow(second + 1); }
 
 void Desk::breakAt(int second)
 {
@@ -39,7 +39,7 @@ void Desk::breakAt(int second)
 void Desk::offsetAt(int second, int ms)
 {
     click(second);
-    ui.setSliderPosition(SliderId::TrackBar2, ms);
+    ui.moveSlider(SliderId::TrackBar2, ms);
 }
 
 void Desk::generateInto(const std::string& folder)
@@ -57,7 +57,7 @@ void Desk::toggleAt(int second)
 void Desk::setOffset(int second, int ms)
 {
     select(second);
-    ui.setSliderPosition(SliderId::TrackBar2, ms);
+    ui.moveSlider(SliderId::TrackBar2, ms);
 }
 
 std::string Desk::soundColumn() const

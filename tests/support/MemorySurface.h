@@ -1,6 +1,8 @@
 #pragma once
-// A surface without a window: the CLI runs the handlers on it, and tests read
-// back exactly the texts, states and positions a user would see.
+// A surface without a window: tests run the handlers on it and read back
+// exactly the texts, states and positions a user would see. Its dialogs
+// answer from scripted queues, and every call the logic makes on it is
+// counted by name, so a test can see that each control is set once.
 
 #include "session/GridCells.h"
 #include "session/Surface.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace qs {
@@ -45,12 +48,22 @@ public:
     void setProgressPosition(int position) override;
     int progressPosition() const override { return progress_.position; }
     int progressMaximum() const override { return progress_.max; }
-    void setTimerInterval(int ms) override { timerInterval = ms; }
-    void setTimerEnabled(bool on) override { timerOn_ = on; }
+    void setTimerInterval(int ms) override
+    {
+        ++calls["setTimerInterval"];
+        timerInterval = ms;
+    }
+    void setTimerEnabled(bool on) override
+    {
+        ++calls["setTimerEnabled"];
+        timerOn_ = on;
+    }
     bool timerEnabled() const override { return timerOn_; }
     void showMessage(std::string_view text, std::string_view title, MessageIcon icon) override;
-    bool askYesNo(std::string_view text, std::string_view title) override;
-    std::optional<std::string> askOpenFile() override;
+    Choice ask(const Question& question) override;
+    std::optional<std::string> chooseOpenFile(const FileRequest& request) override;
+    std::optional<ChosenFile> chooseSaveFile(const FileRequest& request) override;
+    std::optional<std::string> chooseFolderName(const std::string& inFolder) override;
     void presetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
     std::string outputFolder() const override { return outputFolder_; }
     void processEvents() override;
@@ -62,6 +75,13 @@ public:
     void chooseOutputFolder(const std::string& folder) { outputFolder_ = folder; }
     void requestClose() { closing_ = true; }
 
+    // What the user does, as the window's bindings pass it on: a click on a
+    // row of the seconds grid (the click handler runs, even for the row
+    // already current), a slider moved (its change handler runs when the
+    // position changes).
+    void clickRow(int row);
+    void moveSlider(SliderId id, int position);
+
     // What the window's event bindings would run. Unset handlers do nothing.
     std::function<void(SliderId)> onSliderChanged;
     std::function<void()> onGrid1Click;
@@ -70,12 +90,26 @@ public:
     // Called at every message box; the box itself never blocks.
     std::function<void(const Message&)> onMessage;
 
-    // Answers for askOpenFile, taken in order; an empty queue answers "cancel".
+    // Answers for chooseOpenFile, taken in order; an empty queue answers "cancel".
     std::deque<std::optional<std::string>> openAnswers;
-    // Answers for askYesNo, taken in order; an empty queue answers "Yes".
+    // Every open dialog asked for.
+    std::vector<FileRequest> openRequests;
+    // Answers for chooseSaveFile and chooseFolderName; empty: "cancel".
+    std::deque<std::optional<ChosenFile>> saveAnswers;
+    std::deque<std::optional<std::string>> folderNameAnswers;
+    // Answers for the questions with "Yes" and "No", taken in order; an
+    // empty queue answers "Yes".
     std::deque<bool> yesNoAnswers;
-    // Every question asked, as "title: text".
+    // Answers for every other question; an empty queue answers "Discard"
+    // where it is offered, else "Cancel": nothing written, nothing changed.
+    std::deque<Choice> choiceAnswers;
+    // Every question asked, as "title: text", and whole.
     std::vector<std::string> questions;
+    std::vector<Question> asked;
+    // How many times the logic called each setter, by "name(control)"
+    // (e.g. "setSliderPosition(TrackBar2)"); the user's own actions above
+    // are not counted.
+    std::map<std::string, int> calls;
     std::vector<Message> messages;
     int timerInterval = 0;
     int processEventsCalls = 0;

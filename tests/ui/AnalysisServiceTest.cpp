@@ -36,7 +36,7 @@ public:
             ++filePasses;
             return runAnalysisPass(source, observer);
         });
-        window->findTracks().askApply = [](const std::string&) { return ui::FindTracksDialog::ApplyChoice::Cancel; };
+        applyAnswer = Choice::Cancel;
     }
     void TearDown() override
     {

@@ -28,8 +28,8 @@
 namespace qs::test {
 namespace {
 
-using Save = ui::TForm1::SaveChoice;
-using Import = ui::TForm1::ImportChoice;
+using Save = Choice;
+using Import = Choice;
 using Breaks = std::vector<std::pair<int, int>>;
 
 std::string contents(const std::filesystem::path& p)
@@ -49,30 +49,6 @@ const char* const kCueAt5 = "FILE \"side A.wav\" WAVE\n"
 
 class BreakPointFilesTest : public WindowTest {
 public:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        window->exportFileChooser = [this](const std::string& suggested) -> std::optional<ui::TForm1::ExportAnswer> {
-            suggestions.push_back(suggested);
-            if (exportAnswers.empty())
-                return std::nullopt;
-            const ui::TForm1::ExportAnswer a = exportAnswers.front();
-            exportAnswers.pop_front();
-            return a;
-        };
-        window->importFileChooser = [this]() -> std::optional<std::string> {
-            if (importAnswers.empty())
-                return std::nullopt;
-            const std::string a = importAnswers.front();
-            importAnswers.pop_front();
-            return a;
-        };
-        window->askImport = [this](const std::string& text) {
-            importQuestions.push_back(text);
-            return importAnswer;
-        };
-    }
-
     void exportAs(const std::filesystem::path& path, bool labelFilter = false)
     {
         exportAnswers.push_back({path.string(), labelFilter});
@@ -107,18 +83,13 @@ public:
     std::vector<std::string> titles()
     {
         std::vector<std::string> t;
-        for (const TrackText& text : window->albumTexts().tracks)
+        for (const TrackText& text : session().texts.tracks)
             t.push_back(text.title);
         return t;
     }
     ui::TitlesDialog& titlesDialog() { return window->titles(); }
     std::string titleCell(int row) { return titlesDialog().TrackList->item(row, 2)->text().toStdString(); }
 
-    std::deque<ui::TForm1::ExportAnswer> exportAnswers;
-    std::vector<std::string> suggestions;
-    std::deque<std::string> importAnswers;
-    Import importAnswer = Import::Cancel;
-    std::vector<std::string> importQuestions;
 };
 
 TEST_F(BreakPointFilesTest, ExportWritesACueSheetOrALabelFileAsTheNameOrTheFilterSays)
@@ -208,12 +179,12 @@ TEST_F(BreakPointFilesTest, AHundredTracksGoIntoALabelFileOnly)
 
 // The real dialogs: the save dialog offers Name.cue beside the recording,
 // the open dialog starts in its folder. (What a chosen file does is the
-// hooks' tests'.)
+// scripted dialogs' tests'.)
 TEST_F(BreakPointFilesTest, TheFileDialogsStartBesideTheRecording)
 {
     openWithBreakAt5();
-    window->exportFileChooser = nullptr;
-    window->importFileChooser = nullptr;
+    dialogs.onSaveFile = [this](const FileRequest& r) { return window->qtDialogs().chooseSaveFile(r); };
+    dialogs.onOpenFile = [this](const FileRequest& r) { return window->qtDialogs().chooseOpenFile(r); };
     QString offered, folder;
     std::function<void(QFileDialog*)> answer;
     QTimer poll;
@@ -302,7 +273,7 @@ TEST_F(BreakPointFilesTest, AnImportRefusedSaysWhereAndChangesNothing)
         const char* reason;
     } cases[] = {
         {"bad.txt", "0\n12.5x\n", "line 2: '12.5x' is not a time (h:mm:ss.sss, m:ss.sss or seconds)"},
-        {"long.txt", "0\n30\n", "line 2: 30.000 s lies beyond the recording's last second (10)"},
+        {"long.txt", "0\n30\n", "line 2: 30 lies beyond the recording's end (0:10.500)"},
         {"gone.cue", "", "cannot be opened: No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -352,15 +323,15 @@ TEST_F(BreakPointFilesTest, ACueSheetBesideTheRecordingIsOfferedOncePerOpening)
     EXPECT_EQ(label(LabelId::Label5), "1");
     EXPECT_EQ(cell2(0, 2), "Track010.wav");
     EXPECT_TRUE(window->Button3->isEnabled());
-    EXPECT_EQ(window->albumTexts().album, "Album");
-    EXPECT_EQ(window->albumTexts().albumArtist, "Band");
+    EXPECT_EQ(session().texts.album, "Album");
+    EXPECT_EQ(session().texts.albumArtist, "Band");
     EXPECT_EQ(titles(), (std::vector<std::string>{"One", "Two"}));
 
     // As loaded: nothing to save. Another opening starts without texts.
     const std::string other = writeRecording("side B.wav");
     open(other);
     EXPECT_TRUE(saveQuestions.empty());
-    EXPECT_EQ(window->albumTexts(), AlbumTexts{});
+    EXPECT_EQ(session().texts, AlbumTexts{});
 
     // One that cannot be read is said so, naming it.
     write("side B.cue", "FILE \"side B.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:61:00\n");
@@ -520,7 +491,7 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     // Esc is Cancel: nothing kept.
     QTest::keyClick(d.TrackList, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(window->albumTexts(), AlbumTexts{});
+    EXPECT_EQ(session().texts, AlbumTexts{});
 
     // A pasted list fills the titles from the first track on.
     window->TitlesEntry->trigger();
@@ -544,7 +515,7 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     QTest::keyClick(d.TrackList, Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
     const AlbumTexts typed{"", "The Band", "", "", {{"Intro", ""}, {"Theme", ""}}};
-    EXPECT_EQ(window->albumTexts(), typed);
+    EXPECT_EQ(session().texts, typed);
 
     // Kept by position across a break edit; the cue sheet carries them.
     clickCell(1, 6);
@@ -553,7 +524,7 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     ASSERT_EQ(d.TrackList->rowCount(), 1);
     EXPECT_EQ(titleCell(0), "Intro");
     QTest::mouseClick(d.OkButton, Qt::LeftButton);
-    EXPECT_EQ(window->albumTexts(), typed) << "the second title waits past the last track";
+    EXPECT_EQ(session().texts, typed) << "the second title waits past the last track";
     clickCell(1, 6);
     QTest::mouseClick(window->Button10, Qt::LeftButton);
     exportAs(dir / "side A.cue");

@@ -385,9 +385,9 @@ TEST_F(WindowTest, NewFolderMakesAFolderInTheCurrentOneAndGoesIntoIt)
     open(writeRecording());
     ui::TForm3& form = window->form3();
     std::vector<QString> askedIn;
-    std::optional<QString> answer;
-    form.askFolderName = [&](const QString& inFolder) {
-        askedIn.push_back(inFolder);
+    std::optional<std::string> answer;
+    folderName = [&](const std::string& inFolder) {
+        askedIn.push_back(QString::fromStdString(inFolder));
         return answer;
     };
     QTest::mouseClick(window->Button9, Qt::LeftButton);
@@ -453,9 +453,7 @@ TEST_P(NewFolderFailureTest, SaysWhichPathAndWhyOnceAndStaysWhereItWas)
     const std::filesystem::path in = dir / "in";
     std::filesystem::create_directory(in);
     ui::TForm3& form = window->form3();
-    form.askFolderName = [](const QString&) {
-        return std::optional<QString>(QString::fromStdString(GetParam().answer));
-    };
+    folderName = [](const std::string&) { return std::optional<std::string>(GetParam().answer); };
     QTest::mouseClick(window->Button9, Qt::LeftButton);
     form.browseTo(qpath(in));
     GetParam().prepare(in);

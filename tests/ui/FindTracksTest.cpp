@@ -26,19 +26,9 @@ namespace qs::test {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-using Choice = ui::FindTracksDialog::ApplyChoice;
 
 class FindTracksTest : public WindowTest {
 public:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        dialog().askApply = [this](const std::string& text) {
-            applyQuestions.push_back(text);
-            return applyAnswer;
-        };
-    }
-
     void TearDown() override
     {
         dialog().hide();
@@ -122,8 +112,6 @@ public:
     }
     std::string note() const { return window->findTracks().Note->text().toStdString(); }
 
-    Choice applyAnswer = Choice::Cancel;
-    std::vector<std::string> applyQuestions;
 };
 
 const Rows kSideProposal = {

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "core/text/TimeTexts.h"
+#include "session/SecondSelection.h"
 #include "ui/GridTableModel.h"
 
 #include <QAbstractItemModelTester>
@@ -101,7 +102,8 @@ TEST_F(WindowTest, AGridOf100001RowsFillsAndScrollsToItsEnd)
 
     ui::StringGridView* grid = window->StringGrid1;
     EXPECT_EQ(grid->model()->rowCount(), rows);
-    window->setCurrentRow(GridId::StringGrid1, rows - 1);
+    selectSecond(session(), rows - 2); // as a click on the last row
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), rows - 1);
     EXPECT_EQ(label(LabelId::Label12), timeText(rows - 2));
     EXPECT_TRUE(grid->viewport()->rect().contains(grid->cellRect(1, rows - 1)));
     EXPECT_EQ(grid->model()->index(rows - 1, 0).data().toString().toStdString(), "27:46:39");

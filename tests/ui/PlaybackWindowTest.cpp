@@ -5,6 +5,7 @@
 #include "platform/PlatformMciChannel.h"
 #include "playback/MciCommands.h"
 #include "session/EnableSets.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -49,9 +50,8 @@ class PlaybackWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.messageSink = [this](const std::string& text, const std::string& title, MessageIcon) {
-            boxes.push_back(title + ": " + text);
-        };
+        dialogs.onMessage = [this](const test::ScriptedDialogs::Message& m) { boxes.push_back(m.title + ": " + m.text); };
+        window.setDialogs(&dialogs);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -67,6 +67,7 @@ protected:
     test::TempDir dir;
     std::string path;
     ListeningChannel mci;
+    test::ScriptedDialogs dialogs;
     ui::TForm1 window{mci};
     std::vector<std::string> boxes;
 };

@@ -352,20 +352,25 @@ TEST_P(BindingTest, ARealEventReachesItsHandler)
 INSTANTIATE_TEST_SUITE_P(Window, BindingTest, ::testing::ValuesIn(kBindings),
                          [](const ::testing::TestParamInfo<Binding>& info) { return info.param.name; });
 
-TEST_F(WindowTest, SettingTheCurrentRowFromCodeActsAsAUserSelectionAndTheQuietSelectionDoesNot)
+TEST_F(WindowTest, SettingTheCurrentRowFromCodeShowsItOnlyAndAUserSelectionRunsTheClickOnce)
 {
     ui::StringGridView* grid = window->StringGrid1;
     window->setEnabled(ControlId::StringGrid1, true);
     window->setRowCount(GridId::StringGrid1, 200);
 
+    // The logic's own setting: current and scrolled into view, no handler.
     window->setCurrentRow(GridId::StringGrid1, 150);
     EXPECT_EQ(window->currentRow(GridId::StringGrid1), 150);
-    EXPECT_EQ(label(LabelId::Label12), "00:02:29") << "the click handler ran";
+    EXPECT_EQ(label(LabelId::Label12), "00:00:00") << "no click handler ran";
     EXPECT_TRUE(grid->viewport()->rect().contains(grid->cellRect(1, 150))) << "scrolled into view";
 
+    // A user's selection runs the click handler, once.
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 151);
+    EXPECT_EQ(label(LabelId::Label12), "00:02:30") << "the click handler ran";
     window->setLabelText(LabelId::Label12, "unchanged");
     window->setCurrentRow(GridId::StringGrid1, 150);
-    EXPECT_EQ(label(LabelId::Label12), "unchanged") << "the same row is no new selection";
+    EXPECT_EQ(label(LabelId::Label12), "unchanged");
 
     const int scrolled = grid->verticalScrollBar()->value();
     window->selectRowQuietly(GridId::StringGrid1, 10);
@@ -385,16 +390,22 @@ TEST_F(WindowTest, SettingTheCurrentRowFromCodeActsAsAUserSelectionAndTheQuietSe
     EXPECT_EQ(label(LabelId::Label12), "unchanged");
 }
 
-TEST_F(WindowTest, SlidersAndTheProgressBarHoldTheirRangesAndReportOnlyChanges)
+TEST_F(WindowTest, SlidersAndTheProgressBarHoldTheirRangesAndOnlyTheUsersMovesRunTheHandlers)
 {
-    window->setSliderPosition(SliderId::TrackBar1, 300);
-    EXPECT_EQ(label(LabelId::Label2), "300");
+    // The logic's own setting shows the position and runs nothing.
     window->setLabelText(LabelId::Label2, "unchanged");
     window->setSliderPosition(SliderId::TrackBar1, 300);
+    EXPECT_EQ(window->sliderPosition(SliderId::TrackBar1), 300);
     EXPECT_EQ(label(LabelId::Label2), "unchanged");
     window->setSliderPosition(SliderId::TrackBar1, 5000);
-    EXPECT_EQ(window->sliderPosition(SliderId::TrackBar1), 2000);
-    EXPECT_EQ(doc().zeroLevel, 2000);
+    EXPECT_EQ(window->sliderPosition(SliderId::TrackBar1), 2000) << "held at the end";
+    // The user's move runs the change handler, only when the position changes.
+    window->TrackBar1->setValue(1500);
+    EXPECT_EQ(label(LabelId::Label2), "1500");
+    EXPECT_EQ(doc().zeroLevel, 1500);
+    window->setLabelText(LabelId::Label2, "unchanged");
+    window->TrackBar1->setValue(1500);
+    EXPECT_EQ(label(LabelId::Label2), "unchanged");
 
     window->setProgressRange(0, 10);
     window->setProgressPosition(50);
@@ -410,7 +421,7 @@ TEST_F(WindowTest, SlidersAndTheProgressBarHoldTheirRangesAndReportOnlyChanges)
 
 TEST_F(WindowTest, AnExceptionEndsItsHandlerInAMessageBoxAndTheProgramGoesOn)
 {
-    window->openFileChooser = []() -> std::optional<std::string> { throw std::runtime_error("chooser broke"); };
+    openFileOverride = [](const FileRequest&) -> std::optional<std::string> { throw std::runtime_error("chooser broke"); };
     window->Open1->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "chooser broke");

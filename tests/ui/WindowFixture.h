@@ -1,8 +1,11 @@
 #pragma once
-// A main window on a fake command channel, with its message boxes recorded and
-// its file dialog answered from a queue, so no test ever waits on a person.
+// A main window on a fake command channel, with scripted dialogs: its message
+// boxes recorded, its questions and file dialogs answered from queues, so no
+// test ever waits on a person.
 
 #include "playback/MciChannel.h"
+#include "session/OpenReload.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WavBuilder.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -61,35 +64,15 @@ public:
     void SetUp() override
     {
         window = std::make_unique<ui::TForm1>(mci);
-        window->messageSink = [this](const std::string& text, const std::string& title, MessageIcon icon) {
-            messages.push_back({text, title, icon});
+        dialogs.onMessage = [this](const ScriptedDialogs::Message& m) { messages.push_back({m.text, m.title, m.icon}); };
+        dialogs.onAsk = [this](const Question& q) { return answer(q); };
+        dialogs.onOpenFile = [this](const FileRequest& r) { return openFile(r); };
+        dialogs.onSaveFile = [this](const FileRequest& r) -> std::optional<ChosenFile> {
+            suggestions.push_back(r.suggested);
+            return next(exportAnswers);
         };
-        window->questionSink = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            if (questionAnswers.empty())
-                return true;
-            const bool answer = questionAnswers.front();
-            questionAnswers.pop_front();
-            return answer;
-        };
-        window->openFileChooser = [this]() -> std::optional<std::string> {
-            ++chooserCalls;
-            if (answers.empty())
-                return std::nullopt;
-            std::optional<std::string> a = answers.front();
-            answers.pop_front();
-            return a;
-        };
-        // The question before break points not saved are left: recorded,
-        // answered from the queue, "Discard" when none is left.
-        window->askSave = [this](const std::string& text) {
-            saveQuestions.push_back(text);
-            if (saveAnswers.empty())
-                return ui::TForm1::SaveChoice::Discard;
-            const ui::TForm1::SaveChoice answer = saveAnswers.front();
-            saveAnswers.pop_front();
-            return answer;
-        };
+        dialogs.onFolderName = [this](const std::string& inFolder) { return folderName(inFolder); };
+        window->setDialogs(&dialogs);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -98,6 +81,47 @@ public:
     {
         window->form3().hide();
         window->form5().hide();
+    }
+
+    template <class T>
+    static std::optional<T> next(std::deque<T>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        T a = std::move(queue.front());
+        queue.pop_front();
+        return a;
+    }
+
+    // Each question recorded by its kind and answered from its queue.
+    Choice answer(const Question& q)
+    {
+        if (q.boxName == "SaveBox") {
+            // Before break points not saved are left: "Discard" when none is left.
+            saveQuestions.push_back(q.text);
+            return next(saveAnswers).value_or(Choice::Discard);
+        }
+        if (q.boxName == "ImportBox") {
+            importQuestions.push_back(q.text);
+            return importAnswer;
+        }
+        if (q.boxName == "ApplyBox") {
+            applyQuestions.push_back(q.text);
+            return applyAnswer;
+        }
+        questions.push_back(q.text);
+        return next(questionAnswers).value_or(true) ? Choice::Yes : Choice::No;
+    }
+
+    std::optional<std::string> openFile(const FileRequest& r)
+    {
+        if (openFileOverride)
+            return openFileOverride(r);
+        if (r.dialogName == "ImportDialog")
+            return next(importAnswers);
+        ++chooserCalls;
+        std::optional<std::optional<std::string>> a = next(answers);
+        return a ? *a : std::nullopt;
     }
 
     // 4 s loud, 3 s silent, 3.5 s loud: seconds 0..10 listed, seconds 5 and
@@ -145,14 +169,32 @@ public:
     TempDir dir;
     FakeMci mci;
     std::unique_ptr<ui::TForm1> window;
+    ScriptedDialogs dialogs;
     std::vector<Shown> messages;
     std::deque<std::optional<std::string>> answers;
     // Answers for the window's questions, in order; none left answers "Yes".
     std::deque<bool> questionAnswers;
     std::vector<std::string> questions;
-    std::deque<ui::TForm1::SaveChoice> saveAnswers;
+    std::deque<Choice> saveAnswers;
     std::vector<std::string> saveQuestions;
     int chooserCalls = 0;
+    // File > "Import Break Points...": its file dialog, the question over
+    // break points already set.
+    std::deque<std::string> importAnswers;
+    Choice importAnswer = Choice::Cancel;
+    std::vector<std::string> importQuestions;
+    // File > "Export Cue Sheet...": the save dialog, and the names it offered.
+    std::deque<ChosenFile> exportAnswers;
+    std::vector<std::string> suggestions;
+    // Find Tracks' "Apply" over break points already set.
+    Choice applyAnswer = Choice::Cancel;
+    std::vector<std::string> applyQuestions;
+    // The name of a new folder, asked in inFolder; nothing: cancelled.
+    std::function<std::optional<std::string>(const std::string& inFolder)> folderName = [](const std::string&) {
+        return std::optional<std::string>();
+    };
+    // Answers every open dialog instead of the queues when set.
+    std::function<std::optional<std::string>(const FileRequest&)> openFileOverride;
 };
 
 } // namespace qs::test

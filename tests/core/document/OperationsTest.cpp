@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,6 +147,49 @@ TEST(CutPlan, FramesBytesAndMillisecondsOfEveryTrack)
             EXPECT_EQ(t.startMs, c.tracks[k].startMs);
             EXPECT_EQ(t.endMs, c.tracks[k].endMs);
         }
+    }
+}
+
+// Cuts that coincide leave the track between them empty, and a cut past the
+// audio's end the last one: the plan says which cuts, and every front end
+// refuses it. A millisecond apart is a track.
+TEST(CutPlan, AnEmptyTrackIsRefusedNamingItsCuts)
+{
+    const struct {
+        const char* name;
+        double seconds;
+        std::vector<std::array<int, 2>> cuts; // second, offset; second 0 is the start
+        const char* refusal;
+    } cases[] = {
+        {"two breaks at one point", 20.0, {{12, 500}, {13, -500}},
+         "The break point on second 12 (+500 ms) and the break point on second 13 (-500 ms) both cut at 12.500 s: "
+         "track 2, between them, would be empty. Move or remove one of them."},
+        {"the start and the first break", 20.0, {{0, 500}, {1, -500}, {5, 0}},
+         "The first track's start on second 0 (+500 ms) and the break point on second 1 (-500 ms) both cut at "
+         "0.500 s: track 1, between them, would be empty. Move or remove one of them."},
+        {"a break past the end", 20.3, {{4, 0}, {20, 400}},
+         "The break point on second 20 (+400 ms) cuts at 20.400 s, at or after the end of the audio (20.300 s): "
+         "track 3, after it, would be empty. Move or remove it."},
+        {"the start past the end", 0.3, {{0, 400}},
+         "The first track's start on second 0 (+400 ms) cuts at 0.400 s, at or after the end of the audio "
+         "(0.300 s): track 1, after it, would be empty. Move or remove it."},
+        {"a millisecond apart", 20.0, {{12, 500}, {13, -499}}, ""},
+        {"a break just before the end", 20.3, {{20, 299}}, ""},
+        {"no audio at all", 0.0, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = cdDocument(c.seconds);
+        for (const auto& [second, ms] : c.cuts) {
+            if (second > 0) {
+                ASSERT_EQ(setBreakAt(*doc, second, true), BreakEdit::Set);
+            }
+            ASSERT_TRUE(setOffsetAt(*doc, second, ms));
+        }
+        rebuildTrackTable(*doc);
+        const CutPlan plan = makeCutPlan(*doc);
+        EXPECT_EQ(plan.refusal, c.refusal);
+        EXPECT_EQ(plan.ok(), std::string(c.refusal).empty());
     }
 }
 

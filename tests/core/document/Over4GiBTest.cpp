@@ -378,10 +378,10 @@ TEST(Over4GiBLoad, RefusesWhatItCannotTrust)
         const char* name;
         std::vector<uint8_t> bytes;
         LoadOutcome outcome;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"rf64-without-ds64.wav", rf64Without(), LoadOutcome::FormatRefused, msg::kFormatRefused},
-        {"bw64-short-ds64.wav", shortDs64(), LoadOutcome::FormatRefused, msg::kFormatRefused},
+        {"rf64-without-ds64.wav", rf64Without(), LoadOutcome::FormatRefused, msg::ds64Damaged("RF64")},
+        {"bw64-short-ds64.wav", shortDs64(), LoadOutcome::FormatRefused, msg::ds64Damaged("BW64")},
         {"not-wave.w64", w64NotWave(), LoadOutcome::NotWav, msg::kNotWav},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,74 @@
+#pragma once
+// What the three break point formats share when they are read: the lines of
+// a file, its words and numbers, the texts a refusal quotes, and the times a
+// reader hands the import. A reader only reads; placing the times on the
+// recording's seconds is the import's (BreakPointImport.h).
+
+#include "core/text/AlbumTexts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qs {
+
+// One line of a file, without its line end; numbered from 1.
+struct TextLine {
+    int number = 0;
+    std::string_view text;
+};
+
+// The lines of text after any UTF-8 byte-order mark: LF, CRLF or a lone CR
+// ends each.
+std::vector<TextLine> linesOf(std::string_view text);
+
+bool isBlank(char c);
+// s without the blanks (spaces and tabs) at either end.
+std::string_view trimmed(std::string_view s);
+// The first blank-separated word of s, taken off s (and the blanks around it).
+std::string_view takeWord(std::string_view& s);
+// word equals upper, ASCII letters of word compared as capitals.
+bool sameWord(std::string_view word, std::string_view upper);
+
+// Digits only, at least one.
+bool allDigits(std::string_view s);
+// The value of allDigits text of at most 18 digits.
+int64_t digitsValue(std::string_view s);
+
+struct Decimal {
+    double value = 0.0;
+    size_t wholeDigits = 0;
+};
+// Digits, optionally a '.' or ',' and more digits; no sign, no exponent. At
+// most nine digits either side, so no value loses a millisecond to a double.
+std::optional<Decimal> decimal(std::string_view s);
+
+// "%02lld": at least two digits.
+std::string twoDigits(int64_t value);
+// A line's text as a refusal quotes it: at most 40 bytes, in single quotes,
+// control characters as '?'.
+std::string quoted(std::string_view text);
+// "line N: what".
+std::string atLine(int line, const std::string& what);
+// "12.500 s".
+std::string secondsText(double t);
+
+// A time as a reader found it, before the import places it.
+struct TimeRead {
+    double time = 0.0; // seconds from the start of the recording
+    int line = 0;
+    TrackText text;    // of the track that starts here
+    std::string written; // the time as the file writes it, for a refusal to quote
+};
+
+// What a reader found: the times in file order, or the refusal of the line
+// it stopped at ("line N: ..."); a cue sheet's disc texts besides.
+struct TimesRead {
+    std::vector<TimeRead> entries;
+    std::string error;
+    std::string album, albumArtist, date, genre;
+};
+
+} // namespace qs
