@@ -59,7 +59,8 @@ Question stopAndCloseQuestion(const std::string& folder)
 
 std::string stoppedText(int written, int planned)
 {
-    return "Stopped: " + std::to_string(written) + " of " + std::to_string(planned) + " tracks written";
+    // Short: Label11 has the width of a track file name before the next label.
+    return "Stopped: " + std::to_string(written) + " of " + std::to_string(planned);
 }
 
 void Button3Click(Session& s) { Button3Click(s, generationOptions(s)); }

@@ -33,7 +33,8 @@ void stopWriting(Session& s);
 // The question a close asks while tracks are written: Yes is "Stop and
 // close", No (also Esc) is "Keep writing".
 Question stopAndCloseQuestion(const std::string& folder);
-// Label11 after a generation the user stopped.
+// Label11 after a generation the user stopped: "Stopped: 6 of 10", the
+// tracks named of the tracks planned.
 std::string stoppedText(int written, int planned);
 
 // The names the tracks would be written under now; none before a load.
