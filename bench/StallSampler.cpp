@@ -53,13 +53,14 @@ public:
         timer_.setInterval(kIntervalMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_ - kIntervalMs * 1000000LL);
+            note(now);
             last_ = now;
         });
     }
     void start()
     {
         worst_ = 0;
+        long_.clear();
         clock_.start();
         last_ = clock_.nsecsElapsed();
         timer_.start();
@@ -67,15 +68,26 @@ public:
     // The worst lateness since start, the stretch up to now included.
     double stopMs()
     {
-        const qint64 now = clock_.nsecsElapsed();
-        worst_ = std::max(worst_, now - last_ - kIntervalMs * 1000000LL);
+        note(clock_.nsecsElapsed());
         timer_.stop();
         return static_cast<double>(worst_) / 1e6;
     }
+    // The stalls over 50 ms: "at T ms for D ms", to find where a step stops
+    // answering.
+    const std::string& longStalls() const { return long_; }
     double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
 private:
+    void note(qint64 now)
+    {
+        const qint64 late = now - last_ - kIntervalMs * 1000000LL;
+        worst_ = std::max(worst_, late);
+        if (late > 50000000LL)
+            long_ += "  at " + std::to_string(last_ / 1000000) + " ms for " + std::to_string(late / 1000000) + " ms\n";
+    }
+
     static constexpr int kIntervalMs = 10;
+    std::string long_;
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
@@ -101,7 +113,8 @@ void report(const char* step, StallSampler& sampler, bool finished)
 {
     const double took = sampler.elapsedMs();
     const double worst = sampler.stopMs();
-    std::printf("%-16s %9.0f ms  worst stall %7.1f ms%s\n", step, took, worst, finished ? "" : "  (did not finish)");
+    std::printf("%-16s %9.0f ms  worst stall %7.1f ms%s\n%s", step, took, worst, finished ? "" : "  (did not finish)",
+                sampler.longStalls().c_str());
     std::fflush(stdout);
 }
 
