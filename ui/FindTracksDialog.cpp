@@ -9,6 +9,7 @@
 #include "session/Session.h"
 #include "ui/AnalysisService.h"
 #include "ui/Fonts.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/TForm5.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -157,8 +159,8 @@ void FindTracksDialog::buildCutList()
 
     CutList = named(new QTableWidget(0, ColumnCount), "CutList");
     CutList->setHorizontalHeaderLabels({QStringLiteral("Track"), QStringLiteral("Time"), QStringLiteral("Gap from"),
-                                        QStringLiteral("Gap to"), QStringLiteral("Gap length (s)"),
-                                        QStringLiteral("Gap level (dBFS)"), QStringLiteral("Kind"),
+                                        QStringLiteral("Gap to"), QStringLiteral("Gap (s)"),
+                                        QStringLiteral("Level (dBFS)"), QStringLiteral("Kind"),
                                         QStringLiteral("Length"), QStringLiteral("Sleeve")});
     CutList->horizontalHeaderItem(LengthColumn)
         ->setToolTip(QStringLiteral("From this track's cut to the next one's; with the sleeve's lengths, the first "
@@ -232,7 +234,7 @@ void FindTracksDialog::buildLayout()
     all->addWidget(CutList, 1);
     all->addWidget(Note);
     all->addLayout(closeRow);
-    resize(760, 480);
+    resize(620, 480);
 }
 
 void FindTracksDialog::bindControls()
@@ -550,8 +552,13 @@ void FindTracksDialog::showEvent(QShowEvent* e)
     if (marked_ && !e->spontaneous())
         markProposal(true);
     // Not when the window manager restores it: the user may have moved it.
-    if (!e->spontaneous())
+    // Beside the window rather than over it: its list and the waveform are
+    // worked on together.
+    if (!e->spontaneous()) {
         showOverMainWindow(*this, window_);
+        if (const QScreen* screen = window_.screen())
+            move(besideWindow(frameGeometry().size(), window_.frameGeometry(), screen->availableGeometry()));
+    }
 }
 
 } // namespace qs::ui

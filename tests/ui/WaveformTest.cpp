@@ -187,6 +187,27 @@ INSTANTIATE_TEST_SUITE_P(Waveform, ScreenFitTest,
                 QSize(544, 600), QPoint(100, 30), QSize(600, 600)}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
+struct BesideCase {
+    const char* name;
+    QRect main;
+    QSize size;
+    QPoint at;
+};
+
+// A dialog worked with beside the window (Find Tracks) covers as little of it as it can.
+TEST(BesideWindow, TheDialogGoesWhereItCoversLeastOfTheWindow)
+{
+    const BesideCase cases[] = {
+        {"RightWhereItFits", QRect(100, 50, 550, 700), QSize(600, 480), QPoint(650, 50)},
+        {"LeftWhenTheRightIsShort", QRect(700, 50, 550, 700), QSize(600, 480), QPoint(100, 50)},
+        {"AgainstTheRightEdgeWhenNeitherFits", QRect(195, 0, 552, 768), QSize(620, 480), QPoint(746, 0)},
+        {"AgainstTheLeftEdgeWhenThatSideIsWider", QRect(600, 0, 552, 768), QSize(620, 480), QPoint(0, 0)},
+        {"TopHeldOnTheScreen", QRect(100, 500, 550, 268), QSize(600, 480), QPoint(650, 288)},
+    };
+    for (const BesideCase& c : cases)
+        EXPECT_EQ(ui::besideWindow(c.size, c.main, kRoom), c.at) << c.name;
+}
+
 TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidingRestoresTheFixedWindow)
 {
     const QSize fixed = window->size();
