@@ -17,6 +17,8 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -147,6 +149,7 @@ void FindTracksDialog::buildControls()
     SleeveLengths->setPlaceholderText(QStringLiteral("e.g. 3:45, 4:12, 5:01"));
     SleeveLengths->setToolTip(QString::fromUtf8(durationsTip()));
     SleeveLengths->setClearButtonEnabled(true);
+    SleeveLengths->installEventFilter(this);
 }
 
 void FindTracksDialog::buildCutList()
@@ -526,8 +529,36 @@ void FindTracksDialog::reject()
     hide();
 }
 
+void FindTracksDialog::pasteTrackList(const std::string& list)
+{
+    std::vector<std::string> lengths;
+    int line = 0;
+    for (const std::optional<double>& d : durationsFromTrackList(list)) {
+        ++line;
+        if (!d) {
+            Note->setText(QStringLiteral("The track list's line %1 ends in no length (m:ss).").arg(line));
+            return;
+        }
+        lengths.push_back(lengthText(*d));
+    }
+    QStringList items;
+    for (const std::string& l : lengths)
+        items << qstr(l);
+    SleeveLengths->setText(items.join(QStringLiteral(", ")));
+    Note->setText(QStringLiteral("The sleeve's lengths of %1 tracks, from the track list.").arg(items.size()));
+}
+
 bool FindTracksDialog::eventFilter(QObject* watched, QEvent* e)
 {
+    // A track list pasted whole, a track a line: its lengths.
+    if (watched == SleeveLengths && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.contains(QLatin1Char('\n')))
+            return false;
+        window_.guarded([this, &text] { pasteTrackList(text.toStdString()); });
+        return true;
+    }
     if (watched == CutList && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {

@@ -71,6 +71,8 @@ public:
     QLabel* ThresholdUsed;     // "-55 dB (automatic)" after a Find
     // The sleeve's track lengths, m:ss each, separated by commas or blanks:
     // with two or more, exactly that many tracks, cut where they fit best.
+    // A track list pasted into it (a track a line, each ending in its
+    // length, as sleeves and shops print them) leaves its lengths.
     QLineEdit* SleeveLengths;
     QPushButton* FindButton;
     QPushButton* CancelButton; // enabled while the pass reads
@@ -130,6 +132,7 @@ private:
     void clearProposal(const QString& note);
     void markProposal(bool on);
     void selectCutSecond(int row);
+    void pasteTrackList(const std::string& list);
     void fillRows(const FinderResult& found, double audioSeconds);
 
     TForm1& window_;

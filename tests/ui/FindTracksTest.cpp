@@ -462,6 +462,30 @@ TEST_F(FindTracksTest, AReadErrorInThePassIsShownAsAnError)
     EXPECT_TRUE(window->Button4->isEnabled());
 }
 
+// What each setting does is on it; with no gap to cut at, the note says
+// what to try instead of listing nothing.
+TEST_F(FindTracksTest, TheSettingsSayWhatTheyDoAndANoteWithoutCutsSaysWhatToTry)
+{
+    const std::pair<QWidget*, const char*> tips[] = {
+        {dialog().Preset, presetTip()},       {dialog().MinGap, minGapTip()},
+        {dialog().MinTrack, minTrackTip()},   {dialog().Threshold, thresholdTip()},
+        {dialog().SleeveLengths, durationsTip()},
+    };
+    for (const auto& [widget, tip] : tips)
+        EXPECT_EQ(widget->toolTip().toStdString(), tip) << widget->objectName().toStdString();
+
+    const std::filesystem::path path = dir / "no gaps.wav";
+    WavBuilder({1, 1, 8000, 16, false}).tone(100.0, 0.3).write(path);
+    open(path.string());
+    openDialog();
+    find();
+    EXPECT_EQ(listed().size(), 1u) << "the one track, the whole recording";
+    EXPECT_FALSE(dialog().ApplyButton->isEnabled());
+    const std::string text = note();
+    EXPECT_TRUE(text.starts_with("No track breaks found")) << text;
+    EXPECT_NE(text.find("\nThe recording is about as loud everywhere"), std::string::npos) << text;
+}
+
 TEST_F(FindTracksTest, APresetSetsMinGapAndMinTrack)
 {
     for (const FinderPreset p : {FinderPreset::Tape, FinderPreset::Live, FinderPreset::Vinyl}) {

@@ -17,6 +17,8 @@
 #include "ui/WaveformPanel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -718,7 +720,11 @@ TEST_F(WaveformTest, AResultRowClickSelectsItsCutAndPlayAroundTheCutPlaysIt)
 TEST_F(WaveformTest, TheSleevesLengthsStandBesideTheTracksFoundFlaggedWhereTheyDiffer)
 {
     open(writeSide());
-    finder().SleeveLengths->setText(QStringLiteral("0:43, 0:45 0:50"));
+    // A track list pasted whole leaves its lengths.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1. Intro 0:43\n2. Song (0:45)\n3. Outro - 0:50\n"));
+    finder().SleeveLengths->setFocus();
+    QTest::keySequence(finder().SleeveLengths, QKeySequence::Paste);
+    EXPECT_EQ(finder().SleeveLengths->text(), "0:43, 0:45, 0:50");
     findTracks();
     QTableWidget* list = finder().CutList;
     ASSERT_EQ(list->rowCount(), 3);
