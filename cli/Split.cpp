@@ -12,7 +12,6 @@
 #include "export/Generation.h"
 
 #include <csignal>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -200,12 +199,9 @@ int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err,
     // with a half-written track behind it.
     std::signal(SIGXFSZ, SIG_IGN);
     // A folder named on the command line is made if it is missing, as
-    // mkdir -p would; whatever still stands in the way is reported by the
-    // first track's own error.
-    if (args.outDir) {
-        std::error_code ignored;
-        std::filesystem::create_directories(split.folder, ignored);
-    }
+    // mkdir -p would; whatever stands in the way is reported by the first
+    // track's own error.
+    options.makeFolder = args.outDir.has_value();
     ProgressLine progress(err);
     std::string track;
     int percent = 0;

@@ -24,6 +24,10 @@ struct FlacStreamFormat {
     int sampleRate = 0;    // see flacRefusal (export/FlacTrack.h)
     int bitsPerSample = 0; // 8, 16 or 24
     int level = 5;         // compression, 0 (fastest) to 8 (smallest)
+    // The frames (samples per channel) the stream will hold. Known, the
+    // stream gets a seek table as the flac tool writes one: a point every 10
+    // seconds from the first sample; 0, none.
+    int64_t totalFrames = 0;
     // In this order after the encoder's vendor string; none: a block with the
     // vendor string alone.
     std::vector<VorbisComment> comments;

@@ -111,9 +111,15 @@ void decodePcm(const uint8_t* bytes, std::size_t count, int bits, int32_t* sampl
     }
 }
 
-FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, const FlacStreamFormat& format, int source,
-                               int64_t sourceAt, int64_t byteCount, int target, const GenerationObserver& observer)
+FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, FlacStreamFormat format, int source,
+                               int64_t sourceAt, int64_t byteCount, int target,
+                               const std::function<bool(int64_t done)>& beforeBlock)
 {
+    const int sampleBytes = format.bitsPerSample / 8;
+    const int64_t frameBytes = int64_t{sampleBytes} * format.channels;
+    const int64_t wholeBytes = byteCount - byteCount % frameBytes;
+    format.totalFrames = wholeBytes / frameBytes;
+
     const std::unique_ptr<FlacEncoder> made = makeEncoder ? makeEncoder() : nullptr;
     if (!made)
         return failed({0, "no FLAC encoder could be made"});
@@ -121,37 +127,14 @@ FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, const Flac
     FlacFault fault;
     if (!encoder.begin(target, format, fault))
         return failed(fault);
-    if (observer.copyStarted)
-        observer.copyStarted();
 
-    const int sampleBytes = format.bitsPerSample / 8;
-    const int64_t frameBytes = int64_t{sampleBytes} * format.channels;
-    const int64_t wholeBytes = byteCount - byteCount % frameBytes;
     const int64_t blockBytes = std::max(kFlacBlockBytes / frameBytes, int64_t{1}) * frameBytes;
     std::vector<uint8_t> bytes(static_cast<size_t>(std::min(blockBytes, wholeBytes)));
     std::vector<int32_t> samples(bytes.size() / static_cast<size_t>(sampleBytes));
-
-    const std::vector<ProgressStep> steps = progressSteps(byteCount);
-    size_t next = 0;
-    const auto reached = [&](int64_t done) {
-        for (; next < steps.size() && steps[next].atByte <= done; ++next)
-            if (observer.percent)
-                observer.percent(steps[next].percent);
-    };
-    int64_t done = 0;
-    while (done < wholeBytes) {
-        reached(done);
-        if (observer.pump)
-            observer.pump();
-        if (observer.stopRequested && observer.stopRequested())
+    for (int64_t done = 0; done < wholeBytes;) {
+        if (beforeBlock && !beforeBlock(done))
             return {{CopyEnd::Stopped, 0}, {}};
-        // As with a copy, a block ends where the progress next changes, here
-        // rounded up to a whole frame.
-        int64_t block = std::min(blockBytes, wholeBytes - done);
-        if (next < steps.size()) {
-            const int64_t toStep = steps[next].atByte - done;
-            block = std::min(block, (toStep + frameBytes - 1) / frameBytes * frameBytes);
-        }
+        const int64_t block = std::min(blockBytes, wholeBytes - done);
         CopyResult end;
         if (!readAllAt(source, bytes.data(), block, sourceAt + done, end))
             return {end, {}};
@@ -162,7 +145,6 @@ FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, const Flac
     }
     if (!encoder.finish(fault))
         return failed(fault);
-    reached(byteCount);
     return {};
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 // A FLAC track: the source's range of integer PCM decoded to samples and fed
-// to a FlacEncoder, with the same progress, pumping and stop a copied WAV
-// track has. The samples are exactly the source's: FLAC is lossless for
-// integer samples of 8 to 24 bits, and nothing is converted on the way.
+// to a FlacEncoder on the thread that writes the track. The samples are
+// exactly the source's: FLAC is lossless for integer samples of 8 to 24
+// bits, and nothing is converted on the way.
 
 #include "core/document/Document.h"
 #include "export/FlacEncoder.h"
-#include "export/Generation.h"
 #include "export/TrackCopier.h"
 #include "export/TrackTags.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,11 +44,13 @@ struct FlacTrackResult {
 
 // Encodes byteCount bytes of the source at fd `source`, from sourceAt, into
 // the file at fd `target` through a new encoder of makeEncoder (begin, write,
-// finish): the observer's copyStarted once the stream has begun, then for
-// each block the percentages of progressSteps(byteCount) reached, pump and
-// stopRequested. A source that ends early is SourceEnded. The encoder is gone
-// when this returns, so nothing writes into the file afterwards.
-FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, const FlacStreamFormat& format, int source,
-                               int64_t sourceAt, int64_t byteCount, int target, const GenerationObserver& observer);
+// finish), the stream's totalFrames set to the track's whole frames. Before
+// each block of about 1 MiB of the source, beforeBlock hears how many bytes
+// are done; false from it ends the track as Stopped. A source that ends
+// early is SourceEnded. The encoder is gone when this returns, so nothing
+// writes into the file afterwards.
+FlacTrackResult writeFlacTrack(const FlacEncoderFactory& makeEncoder, FlacStreamFormat format, int source,
+                               int64_t sourceAt, int64_t byteCount, int target,
+                               const std::function<bool(int64_t done)>& beforeBlock);
 
 } // namespace qs

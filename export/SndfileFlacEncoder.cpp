@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -15,7 +16,12 @@ namespace {
 
 static_assert(std::is_same_v<int32_t, int>, "sf_writef_int takes the samples as int");
 
+constexpr int kSeekTableBlock = 3;
 constexpr int kVorbisCommentBlock = 4;
+constexpr int kSeekPointBytes = 18;
+// A seek point every this many seconds from the first sample, as the flac
+// tool writes them by default.
+constexpr int64_t kSeekSpacingSeconds = 10;
 constexpr uint32_t kMaxBlockBody = 0xFFFFFF; // a metadata block's 24-bit length
 // libFLAC's metadata is a few hundred bytes; far more means it is no FLAC
 // metadata at all.
@@ -29,16 +35,102 @@ void putLe32(std::vector<uint8_t>& out, uint32_t v)
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t be24(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]; }
+uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+void putBe(std::vector<uint8_t>& out, uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// What a frame header says of its frame: its number (a fixed-blocksize
+// stream) or first sample (a variable one), and its length in samples.
+struct FrameHeader {
+    bool variable = false;
+    uint64_t number = 0;
+    uint32_t blockSize = 0;
+};
+
+// The frame header at the start of bytes, checked by its CRC-8; false where
+// there is none (a write that continues a frame).
+bool readFrameHeader(const uint8_t* b, size_t n, FrameHeader& frame)
+{
+    if (n < 6 || b[0] != 0xFF || (b[1] & 0xFE) != 0xF8)
+        return false;
+    frame.variable = (b[1] & 1) != 0;
+    const int sizeCode = b[2] >> 4;
+    const int rateCode = b[2] & 0x0F;
+    size_t at = 4;
+    // The number, UTF-8 style in up to 7 bytes.
+    const uint8_t lead = b[at++];
+    int more = 0;
+    uint64_t value = lead;
+    if ((lead & 0x80) == 0) {
+        more = 0;
+    } else {
+        int ones = 0;
+        while (ones < 8 && (lead & (0x80 >> ones)) != 0)
+            ++ones;
+        if (ones < 2 || ones > 7)
+            return false;
+        more = ones - 1;
+        value = ones == 7 ? 0 : lead & (0xFF >> (ones + 1));
+    }
+    for (int i = 0; i < more; ++i) {
+        if (at >= n || (b[at] & 0xC0) != 0x80)
+            return false;
+        value = value << 6 | (b[at++] & 0x3F);
+    }
+    frame.number = value;
+    switch (sizeCode) {
+    case 0: return false;
+    case 1: frame.blockSize = 192; break;
+    case 6:
+        if (at + 1 > n)
+            return false;
+        frame.blockSize = b[at++] + 1u;
+        break;
+    case 7:
+        if (at + 2 > n)
+            return false;
+        frame.blockSize = be16(b + at) + 1u;
+        at += 2;
+        break;
+    default: frame.blockSize = sizeCode < 6 ? 576u << (sizeCode - 2) : 256u << (sizeCode - 8); break;
+    }
+    at += rateCode == 12 ? 1 : (rateCode == 13 || rateCode == 14) ? 2 : 0;
+    if (at >= n)
+        return false;
+    uint8_t crc = 0;
+    for (size_t i = 0; i < at; ++i) {
+        crc ^= b[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc == b[at];
+}
 
 // The file libsndfile writes into, through its virtual I/O. Positions are
 // libsndfile's ("logical"); until the metadata is whole its bytes are held
-// here, then the Vorbis comment block is replaced and everything behind it is
-// written `shift` bytes further on. Later writes into the metadata (libFLAC
-// fills in the STREAMINFO block at the end) land where they were, as the
-// STREAMINFO block comes first.
+// here, then the Vorbis comment block is replaced, a seek table put before
+// it, and everything behind it is written `shift` bytes further on. Later
+// writes into the metadata (libFLAC fills in the STREAMINFO block at the end)
+// land where they were, as the STREAMINFO block comes first.
+//
+// The seek table is the flac tool's: for every 10 seconds from the first
+// sample, the frame that holds that sample (its first sample, its offset from
+// the first frame, its length). Each write libFLAC makes after the metadata
+// is one frame; its header says where it starts. Points no frame filled
+// (none, for a whole stream) and repeats are placeholders at the end.
 class FlacFile {
 public:
-    FlacFile(int fd, std::vector<VorbisComment> comments) : fd_(fd), comments_(std::move(comments)) {}
+    FlacFile(int fd, const FlacStreamFormat& format) : fd_(fd), comments_(format.comments)
+    {
+        const int64_t spacing = kSeekSpacingSeconds * format.sampleRate;
+        for (int64_t target = 0; spacing > 0 && target < format.totalFrames; target += spacing)
+            targets_.push_back(static_cast<uint64_t>(target));
+        points_.assign(targets_.size(), {kPlaceholder, 0, 0});
+    }
 
     bool metadataWritten() const { return written_; }
     const FlacFault& fault() const { return fault_; }
@@ -60,8 +152,11 @@ public:
             std::copy(bytes, bytes + n, head_.begin() + pos_);
             if (!writeMetadataOnceWhole())
                 return 0;
-        } else if (!put(bytes, n, pos_)) {
-            return 0;
+        } else {
+            if (pos_ >= firstFrameAt_)
+                noteFrame(bytes, static_cast<size_t>(n), pos_);
+            if (!put(bytes, n, pos_))
+                return 0;
         }
         pos_ += n;
         length_ = std::max(length_, pos_);
@@ -77,6 +172,26 @@ public:
     }
     sf_count_t tell() const { return pos_; }
     sf_count_t length() const { return length_; }
+
+    // The seek points into their block, once the stream is finished.
+    bool writeSeekTable()
+    {
+        if (targets_.empty() || failed())
+            return !failed();
+        // Ascending already; a frame that holds two targets gives one point.
+        std::vector<SeekPoint> unique;
+        for (const SeekPoint& p : points_)
+            if (p.sample != kPlaceholder && (unique.empty() || unique.back().sample != p.sample))
+                unique.push_back(p);
+        unique.resize(points_.size(), {kPlaceholder, 0, 0});
+        std::vector<uint8_t> body;
+        for (const SeekPoint& p : unique) {
+            putBe(body, p.sample, 8);
+            putBe(body, p.offset, 8);
+            putBe(body, p.samples, 2);
+        }
+        return writeAll(body.data(), static_cast<int64_t>(body.size()), seekTableAt_ + 4);
+    }
 
     // What libsndfile asks of a writer's virtual I/O.
     static SF_VIRTUAL_IO io()
@@ -101,6 +216,27 @@ private:
         if (!failed())
             fault_.text = std::move(text);
         return false;
+    }
+
+    static constexpr uint64_t kPlaceholder = ~uint64_t{0};
+    struct SeekPoint {
+        uint64_t sample;
+        uint64_t offset;
+        uint32_t samples;
+    };
+
+    // A frame begins at logical position `at` when a header is there.
+    void noteFrame(const uint8_t* bytes, size_t n, int64_t at)
+    {
+        FrameHeader frame;
+        if (!readFrameHeader(bytes, n, frame))
+            return;
+        if (nominalBlock_ == 0)
+            nominalBlock_ = frame.blockSize;
+        const uint64_t first = frame.variable ? frame.number : frame.number * nominalBlock_;
+        for (; nextTarget_ < targets_.size() && targets_[nextTarget_] < first + frame.blockSize; ++nextTarget_)
+            if (targets_[nextTarget_] >= first)
+                points_[nextTarget_] = {first, static_cast<uint64_t>(at - firstFrameAt_), frame.blockSize};
     }
 
     bool writeAll(const uint8_t* bytes, int64_t n, int64_t at)
@@ -169,13 +305,33 @@ private:
         std::vector<uint8_t> block;
         if (!commentBlock(commentsAt, commentsEnd, block))
             return false;
+        // The seek table, placeholders until the stream is finished, goes
+        // before the comments: never the last block.
+        std::vector<uint8_t> seekTable;
+        if (!targets_.empty()) {
+            const size_t body = targets_.size() * kSeekPointBytes;
+            if (body > kMaxBlockBody)
+                return fail("the FLAC stream is too long for its seek table");
+            seekTable = {static_cast<uint8_t>(kSeekTableBlock), static_cast<uint8_t>(body >> 16),
+                         static_cast<uint8_t>(body >> 8), static_cast<uint8_t>(body)};
+            for (size_t i = 0; i < targets_.size(); ++i) {
+                putBe(seekTable, kPlaceholder, 8);
+                putBe(seekTable, 0, 8);
+                putBe(seekTable, 0, 2);
+            }
+        }
         std::vector<uint8_t> file(head_.begin(), head_.begin() + commentsAt);
+        file.insert(file.end(), seekTable.begin(), seekTable.end());
         file.insert(file.end(), block.begin(), block.end());
         file.insert(file.end(), head_.begin() + commentsEnd, head_.end());
+        seekTableAt_ = commentsAt;
         commentsAt_ = commentsAt;
         commentsEnd_ = commentsEnd;
-        shift_ = static_cast<int64_t>(block.size()) - (commentsEnd - commentsAt);
+        shift_ = static_cast<int64_t>(seekTable.size() + block.size()) - (commentsEnd - commentsAt);
+        firstFrameAt_ = static_cast<int64_t>(at);
         written_ = true;
+        if (head_.size() > at)
+            noteFrame(head_.data() + at, head_.size() - at, firstFrameAt_);
         head_.clear();
         head_.shrink_to_fit();
         return writeAll(file.data(), static_cast<int64_t>(file.size()), 0);
@@ -218,6 +374,12 @@ private:
     bool written_ = false;
     std::vector<uint8_t> head_; // the logical bytes until the metadata is whole
     int64_t commentsAt_ = 0, commentsEnd_ = 0, shift_ = 0;
+    int64_t firstFrameAt_ = INT64_MAX; // logical, once the metadata is whole
+    int64_t seekTableAt_ = 0;          // in the file
+    std::vector<uint64_t> targets_;    // the samples the points are for
+    std::vector<SeekPoint> points_;    // one per target
+    size_t nextTarget_ = 0;
+    uint32_t nominalBlock_ = 0;
 };
 
 // The last "Error" line of libsndfile's log: libFLAC's reason for refusing
@@ -251,7 +413,7 @@ public:
         case 24: codec = SF_FORMAT_PCM_24; break;
         default: return refuse(fault, "FLAC holds integer samples of 8 to 24 bits");
         }
-        file_ = std::make_unique<FlacFile>(fd, format.comments);
+        file_ = std::make_unique<FlacFile>(fd, format);
         SF_INFO info{};
         info.samplerate = format.sampleRate;
         info.channels = format.channels;
@@ -296,7 +458,7 @@ public:
         // file does.
         sf_close(sndfile_);
         sndfile_ = nullptr;
-        return !file_->failed() || report(fault);
+        return file_->writeSeekTable() || report(fault);
     }
 
 private:

@@ -39,6 +39,30 @@ std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOpt
     return trackNames(makeCutPlan(s.doc), withTexts);
 }
 
+void stopWriting(Session& s)
+{
+    if (s.generating)
+        s.stopWriting = true;
+}
+
+Question stopAndCloseQuestion(const std::string& folder)
+{
+    Question q;
+    q.title = "Quillstone";
+    q.text = "Track files are being written to " + folder + ". Stop and close?";
+    q.answers = {{Choice::Yes, "Stop and close"}, {Choice::No, "Keep writing"}};
+    q.defaultAnswer = Choice::No;
+    q.escapeAnswer = Choice::No;
+    q.boxName = "StopAndCloseBox";
+    return q;
+}
+
+std::string stoppedText(int written, int planned)
+{
+    // Short: Label11 has the width of a track file name before the next label.
+    return "Stopped: " + std::to_string(written) + " of " + std::to_string(planned);
+}
+
 void Button3Click(Session& s) { Button3Click(s, generationOptions(s)); }
 
 void Button3Click(Session& s, const GenerationOptions& options)
@@ -70,7 +94,8 @@ void Button3Click(Session& s, const GenerationOptions& options)
     };
     observer.percent = [&ui](int percent) { ui.setProgressPosition(percent); };
     observer.pump = [&ui] { ui.processEvents(); };
-    observer.stopRequested = [&ui] { return ui.closing(); };
+    // Closing the window stops too: the close has asked already.
+    observer.stopRequested = [&ui, &s] { return ui.closing() || s.stopWriting; };
     const std::string folder = ui.outputFolder();
     observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
         return ui.ask(yesNoQuestion(existingTracksText(names, folder) + " Replace them?", kReplaceTitle)) ==
@@ -78,12 +103,19 @@ void Button3Click(Session& s, const GenerationOptions& options)
     };
 
     GenerationResult result;
+    s.stopWriting = false;
+    s.writingFolder = folder;
     {
         const BusyScope busy(s, &Session::generating);
         result = generateTracks(plan, folder, observer, options);
     }
+    const bool stoppedByUser = result.stopped && s.stopWriting && !ui.closing();
+    s.stopWriting = false;
     ui.setProgressPosition(0);
-    if (!result.ok()) {
+    if (stoppedByUser) {
+        ui.setLabelVisible(LabelId::Label8, false);
+        ui.setLabelText(LabelId::Label11, stoppedText(result.tracksWritten, static_cast<int>(plan.tracks.size())));
+    } else if (!result.ok()) {
         // Nothing is being written any more, and nothing was finished.
         ui.setLabelVisible(LabelId::Label8, false);
         ui.setLabelText(LabelId::Label11, "");

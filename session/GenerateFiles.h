@@ -26,6 +26,17 @@ GenerationOptions generationOptions(const Session& s);
 // Tracks > "Track Files..." accepted: the choice of format, level and names
 // (its texts and encoder are not the dialog's to give).
 void setTrackFileOptions(Session& s, const GenerationOptions& chosen);
+// Asks the running generation to stop: the tracks already whole stay, the
+// unfinished ones are removed, and Label11 says how many were written. Does
+// nothing when no tracks are being written.
+void stopWriting(Session& s);
+// The question a close asks while tracks are written: Yes is "Stop and
+// close", No (also Esc) is "Keep writing".
+Question stopAndCloseQuestion(const std::string& folder);
+// Label11 after a generation the user stopped: "Stopped: 6 of 10", the
+// tracks named of the tracks planned.
+std::string stoppedText(int written, int planned);
+
 // The names the tracks would be written under now; none before a load.
 std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options);
 

@@ -11,11 +11,100 @@
 #include "session/ImportExport.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace qs {
 
 namespace {
+
+// Reads the recording on a thread of its own while this thread keeps the
+// window answering: a cold three-hour file takes seconds, and one read of a
+// disk that is busy elsewhere can take a good part of one. Nothing writes
+// the document meanwhile (the session is loading: the handlers that would
+// are held), so the reading thread may read it. What the reading reports
+// reaches the controls from this thread: the accepted header through
+// showHeader, the pass's progress on ProgressBar1.
+RecordingRead readOffThread(Session& s, const std::string& path,
+                            const std::function<void(const Document&)>& showHeader)
+{
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        std::unique_ptr<Document> header; // accepted, not yet shown
+        bool done = false;
+        std::atomic<int32_t> lastSecond{-1};
+        RecordingRead read;
+        std::exception_ptr thrown;
+    } shared;
+    LoadObserver observer;
+    observer.headerAccepted = [&shared](const Document& loading) {
+        auto copy = std::make_unique<Document>(loading);
+        const std::lock_guard lock(shared.m);
+        shared.header = std::move(copy);
+        shared.cv.notify_all();
+    };
+    observer.seconds.after = [&shared](int32_t second) { shared.lastSecond.store(second, std::memory_order_relaxed); };
+    std::thread reader([&] {
+        try {
+            shared.read = readRecording(s.doc, path, observer);
+        } catch (...) {
+            shared.thrown = std::current_exception();
+        }
+        const std::lock_guard lock(shared.m);
+        shared.done = true;
+        shared.cv.notify_all();
+    });
+    // Whatever this thread meets, the reader is waited for: it uses shared.
+    struct Join {
+        std::thread& t;
+        ~Join() { t.join(); }
+    } join{reader};
+
+    int32_t shown = -1;
+    bool headerShown = false;
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        std::unique_ptr<Document> header;
+        bool done = false;
+        {
+            std::unique_lock lock(shared.m);
+            // About every 20 ms the window's messages run.
+            shared.cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared.done || shared.header; });
+            header = std::move(shared.header);
+            done = shared.done;
+        }
+        const int32_t second = shared.lastSecond.load(std::memory_order_relaxed);
+        if (header)
+            showHeader(*header);
+        if (second != shown) {
+            shown = second;
+            s.ui.setProgressPosition(second + 1);
+        }
+        if (header)
+            headerShown = true;
+        // The accepted header is on screen before the pass ends, however
+        // short: the messages run once after it whatever the reading does.
+        // Before it they wait: the walk is a few small reads, and the first
+        // look at the window should show the new file's details.
+        if (done && !header)
+            break;
+        if (headerShown || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200))
+            s.ui.processEvents();
+        if (done)
+            break;
+    }
+    if (shared.thrown)
+        std::rethrow_exception(shared.thrown);
+    return std::move(shared.read);
+}
+
 
 void clearSecondGrid(Session& s)
 {
@@ -127,26 +216,16 @@ bool loadSourceFile(Session& s, const std::string& path)
     const std::string detailsBefore = ui.labelText(LabelId::Label9);
     const std::string breaksBefore = ui.labelText(LabelId::Label5);
     bool headerShown = false;
-    LoadObserver observer;
-    observer.headerAccepted = [&](const Document& loading) {
+    const auto showHeader = [&](const Document& loading) {
         headerShown = true;
         ui.setLabelText(LabelId::Label9, fileDetailsText(loading));
         ui.setLabelText(LabelId::Label5, std::to_string(loading.breakCount));
         ui.setProgressRange(0, static_cast<int>(loading.waveInfo.duration));
     };
-    // Window messages run about every 100 ms of the pass (the first second
-    // always), not once per second of audio: a cached hour is over in tens of
-    // milliseconds, and pumping 3600 times would be most of its cost.
-    std::chrono::steady_clock::time_point lastPump{};
-    observer.seconds.before = [&ui, &lastPump](int32_t) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastPump >= std::chrono::milliseconds(100)) {
-            lastPump = now;
-            ui.processEvents();
-        }
-    };
-    observer.seconds.after = [&ui](int32_t second) { ui.setProgressPosition(second + 1); };
-    const LoadResult result = loadRecording(s.doc, path, observer);
+    RecordingRead read = readOffThread(s, path, showHeader);
+    const LoadResult& result = read.result;
+    if (result.loaded())
+        commitRecording(s.doc, read);
     if (!result.loaded()) {
         if (headerShown) {
             ui.setLabelText(LabelId::Label9, detailsBefore);

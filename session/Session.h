@@ -47,8 +47,13 @@ public:
     Surface& ui;
     // A load is running; a second one must not start inside its message pumping.
     bool loading = false;
-    // Track files are being written.
+    // Track files are being written, into writingFolder.
     bool generating = false;
+    std::string writingFolder;
+    // The user asked the running generation to stop (Esc, Tracks > "Stop
+    // Writing", or the close question): it ends after the tracks already
+    // whole are named, and removes the unfinished ones.
+    bool stopWriting = false;
     // The playback controller's restart step, run by every row selection. When no
     // controller is attached, selection turns the timer off.
     std::function<void()> restartStep;

@@ -58,6 +58,7 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"Ctrl+Q", "Exit"},
     {"F1", "About Quillstone"},
     {"F2", "View > Waveform: the recording's overview and the cut editor"},
+    {"Esc", "Tracks > Stop Writing: while track files are written; the whole ones stay"},
     {"In the seconds list:", ""},
     {"Up, Down, Page Up, Page Down, Home, End", "select a second"},
     {"B", "Break: set or remove the break point on the selected second"},
@@ -170,6 +171,9 @@ void TForm1::buildMenus()
     FindTracksEntry = entry(Tracks1, "FindTracksEntry", "&Find Tracks...", QKeySequence(Qt::CTRL | Qt::Key_F));
     TitlesEntry = entry(Tracks1, "TitlesEntry", "&Titles...", QKeySequence(Qt::CTRL | Qt::Key_T));
     TrackFilesEntry = entry(Tracks1, "TrackFilesEntry", "Trac&k Files...", QKeySequence());
+    Tracks1->addSeparator();
+    StopWritingEntry = entry(Tracks1, "StopWritingEntry", "&Stop Writing", QKeySequence(Qt::Key_Escape));
+    StopWritingEntry->setEnabled(false);
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     ShortcutsEntry = entry(Help1, "ShortcutsEntry", "&Keyboard Shortcuts", QKeySequence());
@@ -319,7 +323,13 @@ void TForm1::bindButtons()
     Session& s = session_;
     bind(Button1, [this] { controller_.Button1Click(); });
     bind(Button2, [this] { controller_.Button2Click(); });
-    bind(Button3, [&s] { Button3Click(s); });
+    // Generate Files pumps messages while its threads write: Esc and Tracks >
+    // "Stop Writing" reach the session meanwhile.
+    bind(Button3, [this, &s] {
+        StopWritingEntry->setEnabled(true);
+        Button3Click(s);
+        StopWritingEntry->setEnabled(false);
+    });
     // The file may have changed since the finder read it: its reading goes
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
@@ -364,6 +374,7 @@ void TForm1::bindMenus()
     entry(AboutQuillstone1, &TForm1::AboutQuillstone1Click);
     entry(ShortcutsEntry, &TForm1::showShortcuts);
     Session& s = session_;
+    connect(StopWritingEntry, &QAction::triggered, this, [&s] { stopWriting(s); });
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
     connect(trackFiles_.get(), &QDialog::accepted, this, [this] { setTrackFileOptions(session_, trackFiles_->options()); });
 }
@@ -492,10 +503,27 @@ void TForm1::guarded(const std::function<void()>& handler)
 void TForm1::closeEvent(QCloseEvent* e)
 {
     // The long loops pump messages: this close arrived inside one. The loop
-    // sees closing() and ends early; the window closes once its handler returns.
+    // sees closing() and ends early; the window closes once its handler
+    // returns. Track files being written are the user's work: asked first,
+    // and a stop keeps the whole ones.
     if (session_.loading || session_.generating) {
-        closeRequested_ = true;
         e->ignore();
+        if (session_.generating && !closeRequested_) {
+            if (askingToStop_)
+                return;
+            askingToStop_ = true;
+            const Choice answer = ask(stopAndCloseQuestion(session_.writingFolder));
+            askingToStop_ = false;
+            // The generation may have ended while the question was open;
+            // the answer still stands for the close.
+            if (answer != Choice::Yes)
+                return;
+            if (!session_.generating) {
+                close();
+                return;
+            }
+        }
+        closeRequested_ = true;
         return;
     }
     // Asked first, and the close waits for the answer: Cancel leaves the

@@ -150,6 +150,7 @@ public:
     QAction* ee1;
     QAction* FindTracksEntry;
     QAction* TrackFilesEntry;
+    QAction* StopWritingEntry; // Tracks > "Stop Writing" (Esc): on only while tracks are written
     QAction* ExportCueEntry;
     QAction* ImportBreaksEntry;
     QAction* TitlesEntry;
@@ -223,6 +224,8 @@ private:
     int progressMax_ = 100;
     int handlerDepth_ = 0;
     bool closeRequested_ = false;
+    // The stop-and-close question is open: a second close is the same one.
+    bool askingToStop_ = false;
     // The menu entries that follow a button's state, by the button.
     std::multimap<QObject*, QAction*> mirroredBy_;
 };

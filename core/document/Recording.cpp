@@ -56,12 +56,17 @@ void settleBreaks(Document& doc, int32_t lastSecond)
 
 } // namespace
 
-LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer)
+RecordingRead readRecording(const Document& doc, const std::string& path, const LoadObserver& observer)
 {
+    RecordingRead read;
+    const auto refused = [&read](LoadResult result) {
+        read.result = std::move(result);
+        return std::move(read);
+    };
     // The stream is closed when it goes out of scope, once, on every path.
     const std::unique_ptr<FileByteStream> stream = FileByteStream::open(path);
     if (!stream)
-        return refusal(LoadOutcome::CannotOpen, msg::kCannotOpen);
+        return refused(refusal(LoadOutcome::CannotOpen, msg::kCannotOpen));
 
     // The header goes into a scratch copy: a refused file leaves the previous
     // document whole, its format included.
@@ -70,18 +75,18 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
     const int32_t walked = readWaveHeader(*stream, info, dataStart);
     // An unreadable file is no verdict on its contents.
     if (stream->failed())
-        return readError(path, *stream);
+        return refused(readError(path, *stream));
     if (walked == 0)
-        return refusal(LoadOutcome::NotWav, msg::kNotWav);
+        return refused(refusal(LoadOutcome::NotWav, msg::kNotWav));
     // A damaged ds64 says nothing about the samples: say what is wrong instead.
     if (info.containerFault)
-        return refusal(LoadOutcome::FormatRefused,
-                       msg::ds64Damaged(info.container == WaveContainer::Bw64 ? "BW64" : "RF64"));
+        return refused(refusal(LoadOutcome::FormatRefused,
+                               msg::ds64Damaged(info.container == WaveContainer::Bw64 ? "BW64" : "RF64")));
     if (!formatAccepted(info))
-        return refusal(LoadOutcome::FormatRefused, msg::kFormatRefused);
+        return refused(refusal(LoadOutcome::FormatRefused, msg::kFormatRefused));
     info.duration = durationOf(info);
     if (info.duration > kSecondCapacity)
-        return refusal(LoadOutcome::TooLong, msg::kTooLong);
+        return refused(refusal(LoadOutcome::TooLong, msg::kTooLong));
 
     // Nothing of the document changes before the pass is through: a read
     // failing in its middle leaves the recording on screen whole.
@@ -95,23 +100,38 @@ LoadResult loadRecording(Document& doc, const std::string& path, const LoadObser
     }
 
     const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
-    std::vector<int32_t> sound;
     if (observer.measureSilence) {
-        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, sound, observer.seconds))
-            return readError(path, *stream);
+        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, read.sound, observer.seconds))
+            return refused(readError(path, *stream));
     } else {
-        sound.assign(static_cast<size_t>(n + 1), 1);
+        read.sound.assign(static_cast<size_t>(n + 1), 1);
     }
-    doc.waveInfo = info;
-    doc.dataStart = dataStart;
+    read.info = info;
+    read.dataStart = dataStart;
+    read.lastSecond = n;
+    return read;
+}
+
+void commitRecording(Document& doc, const RecordingRead& read)
+{
+    const int32_t n = read.lastSecond;
+    doc.waveInfo = read.info;
+    doc.dataStart = read.dataStart;
     if (doc.keepBreaksOnLoad == 0)
         doc.breakCount = 0;
     for (int32_t j = 0; j <= n; ++j)
-        doc.secondTable[static_cast<size_t>(j)].sound = sound[static_cast<size_t>(j)];
+        doc.secondTable[static_cast<size_t>(j)].sound = read.sound[static_cast<size_t>(j)];
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
     rebuildTrackTable(doc);
-    return {};
+}
+
+LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer)
+{
+    RecordingRead read = readRecording(doc, path, observer);
+    if (read.result.loaded())
+        commitRecording(doc, read);
+    return std::move(read.result);
 }
 
 } // namespace qs

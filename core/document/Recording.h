@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -41,5 +42,21 @@ struct LoadObserver {
 // seconds kept, with breakCount recounted), and the break list and track
 // table made from them.
 LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer = {});
+
+// The same load in two steps, for a front end that reads on a thread of its
+// own while its window goes on: readRecording walks the header and runs the
+// silence pass, reading doc (its zero level, breaks and format) but writing
+// nothing, so doc must not change meanwhile; the observer is called on the
+// reading thread. commitRecording then puts a loaded read in place, quickly,
+// on the document's thread.
+struct RecordingRead {
+    LoadResult result;
+    WaveInfo info;
+    int64_t dataStart = 0;
+    int32_t lastSecond = 0;
+    std::vector<int32_t> sound; // per listed second: 1 sound, 0 silent
+};
+RecordingRead readRecording(const Document& doc, const std::string& path, const LoadObserver& observer = {});
+void commitRecording(Document& doc, const RecordingRead& read);
 
 } // namespace qs

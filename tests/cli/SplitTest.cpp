@@ -4,17 +4,20 @@
 #include "cli/Cli.h"
 #include "cli/Split.h"
 #include "core/text/MessageTexts.h"
+#include "export/TrackFileCalls.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/WatchedStream.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qs {
@@ -203,16 +206,25 @@ TEST_F(Split, ProgressIsOneRefreshedLine)
     EXPECT_EQ(ok.err.find('\n'), std::string::npos);
     EXPECT_TRUE(ok.err.ends_with("\r\x1b[K"));
 
-    // A failure halfway through the second track: the line is cleared before
-    // the message.
+    // A failure in the middle of the second track: the line is cleared
+    // before the message. The track's writing thread waits at its first
+    // block until the source is cut short.
     fs::remove(dir / "out" / "Track010.wav");
     std::ostringstream out;
+    std::atomic<bool> cut{false};
+    trackFileCalls().beforeBlock = [&cut](int track, int64_t) {
+        for (int wait = 0; track == 1 && !cut && wait < 10000; ++wait)
+            ::usleep(1000);
+    };
     test::WatchedStream err([&](const std::string& text) {
-        if (text.ends_with("\rTrack010.wav 50%\x1b[K"))
+        if (text.ends_with("\rTrack010.wav 0%\x1b[K") && !cut) {
             fs::resize_file(file, 44 + 3 * kCdBytesPerSecond + 1000);
+            cut = true;
+        }
     });
     const int status = cli::runSplitWithProgress(
         {file, "--break", "3", "--out", dir.folder() + "out/", "--overwrite"}, out, err, true);
+    trackFileCalls().beforeBlock = nullptr;
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(err.str().ends_with("\r\x1b[KThe file " + file +
                                     " has changed since it was loaded: it no longer holds the same audio. "

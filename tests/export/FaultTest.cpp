@@ -16,6 +16,7 @@
 #include "session/FormCreate.h"
 #include "session/GenerateFiles.h"
 #include "session/OpenReload.h"
+#include "tests/export/WriterSeams.h"
 #include "tests/support/Desk.h"
 #include "tests/support/MemorySurface.h"
 
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -73,16 +75,26 @@ struct Scene {
     std::string trackPath(int k) const { return trackFileName(k, folder()); }
     void generate() { Button3Click(s); }
     // Runs inject once, at the first look at the window's messages while
-    // track k is being written.
+    // track k is being written: the tracks from k on are held at their first
+    // block until then, so track k is surely half written.
     void duringTrack(int k, std::function<void()> inject)
     {
+        held = std::make_unique<HeldTracks>(k);
         ui.onProcessEvents = [this, k, inject, fired = false]() mutable {
             if (!fired && ui.labelText(LabelId::Label11) == trackFileName(k, "")) {
                 fired = true;
                 inject();
+                held->release();
             }
         };
     }
+    // No more faults: the next generation runs as the program's does.
+    void mendWriting()
+    {
+        ui.onProcessEvents = nullptr;
+        held.reset();
+    }
+    std::unique_ptr<HeldTracks> held;
 };
 
 // Tracks 0 to count-1 are in the folder, whole and right; no other file is,
@@ -130,7 +142,7 @@ void expectStopped(const Scene& sc, const std::string& file, const std::string& 
 void expectWindowStillWorks(Scene& sc)
 {
     sc.ui.messages.clear();
-    sc.ui.onProcessEvents = nullptr;
+    sc.mendWriting();
     sc.generate();
     ASSERT_TRUE(sc.ui.messages.empty()) << sc.ui.messages.front().text;
     EXPECT_EQ(sc.ui.labelText(LabelId::Label11), "Done");
@@ -193,7 +205,7 @@ std::vector<Fault> faults()
          true, 0, "has changed", 0, rewriteSource},
         // The header still promises 3.5 s; the file now holds 1.5 s.
         {"SourceShorterThanItsHeaderBeforeTheSecondTrack",
-         [](Scene& sc) { fs::resize_file(sc.source, sc.wav.dataStart() + 3 * kCdSecond / 2); }, 0, true, 1,
+         [](Scene& sc) { fs::resize_file(sc.source, sc.wav.dataStart() + 3 * kCdSecond / 2); }, 1, true, 1,
          "has changed", 1, rewriteSource},
         {"SourceShorterThanItsHeaderInTheMiddleOfATrack",
          [](Scene& sc) { fs::resize_file(sc.source, sc.wav.dataStart() + 5 * kCdSecond / 2); }, 2, true, 2,
@@ -427,9 +439,15 @@ TEST(ReadOnlyOutput, TurningSoStopsTheTrackAndTheNextGenerationCleansUp)
 TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
 {
     Scene sc;
-    sc.ui.onProcessEvents = [&sc] {
-        if (sc.ui.labelText(LabelId::Label11) == "Track010.wav" && sc.ui.progressPosition() >= 30)
-            sc.ui.requestClose();
+    // Track 1 is held half written until the stop has been asked for: the
+    // pumps after it wait for the writing thread to give the track up.
+    HeldTracks held(1);
+    sc.ui.onProcessEvents = [&sc, &held] {
+        if (sc.ui.labelText(LabelId::Label11) != "Track010.wav")
+            return;
+        if (sc.ui.closing())
+            held.release();
+        sc.ui.requestClose();
     };
     sc.generate();
     EXPECT_TRUE(sc.ui.messages.empty());

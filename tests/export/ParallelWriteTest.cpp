@@ -135,7 +135,8 @@ TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
 
 // Every file may hold 16 MiB: the second track (18.5 MiB) fails in one
 // thread while the other copies the first (15.1 MiB). One message names the
-// failed track and the reason; no hidden file is left.
+// failed track and the reason; the first track is finished and kept, the
+// third given up; no hidden file is left.
 [[noreturn]] void fullDiskInOneThread()
 {
     {
@@ -151,7 +152,7 @@ TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
         EXPECT_FALSE(r.stopped);
         EXPECT_EQ(r.message, "Can not write the file " + sc.folder() + "Track010.wav: " + std::strerror(EFBIG));
         EXPECT_EQ(sc.partials(), 0);
-        EXPECT_LE(sc.expectWholeTrackPrefix(plan), 1);
+        EXPECT_EQ(sc.expectWholeTrackPrefix(plan), 1);
     }
     std::cerr << (testing::Test::HasFailure() ? "checks failed" : "checks held") << std::endl;
     _exit(testing::Test::HasFailure() ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "export/InfoChunk.h"
 #include "export/SndfileFlacEncoder.h"
 #include "export/TrackHeader.h"
+#include "tests/export/WriterSeams.h"
 #include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +195,80 @@ INSTANTIATE_TEST_SUITE_P(
                     FlacCase{"pcm16_eight_channels", {1, 8, 8000, 16, false}, 3, SF_FORMAT_PCM_16}),
     [](const testing::TestParamInfo<FlacCase>& info) { return std::string(info.param.name); });
 
+// The output of a command, or empty when it fails.
+std::string outputOf(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr)
+        return out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
+    return ::pclose(p) == 0 ? out : std::string{};
+}
+
+// The seek points of a FLAC file's SEEKTABLE block, read from its bytes:
+// sample, offset from the first frame, frame length, one line each.
+std::vector<std::string> seekPoints(const std::vector<uint8_t>& f)
+{
+    std::vector<std::string> points;
+    const auto be = [&f](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | f[at + static_cast<size_t>(i)];
+        return v;
+    };
+    for (size_t at = 4; at + 4 <= f.size();) {
+        const bool last = (f[at] & 0x80) != 0;
+        const size_t length = be(at + 1, 3);
+        if ((f[at] & 0x7F) == 3)
+            for (size_t p = at + 4; p + 18 <= at + 4 + length; p += 18)
+                points.push_back(std::to_string(be(p, 8)) + " " + std::to_string(be(p + 8, 8)) + " " +
+                                 std::to_string(be(p + 16, 2)));
+        at += 4 + length;
+        if (last)
+            break;
+    }
+    return points;
+}
+
+// A FLAC track carries a seek table as flac writes one: a point for every 10
+// seconds from the first sample, at the frame that holds it. Where the flac
+// tool is installed, its table for the same samples at the same level is
+// the same, point for point.
+TEST(FlacTracks, CarryTheSeekTableFlacWrites)
+{
+    TempDir dir;
+    const WavBuilder wav = WavBuilder().tone(20.0).tone(15.0, 0.3, 1000.0);
+    const std::string source = writeWav(dir, "source.wav", wav);
+    Desk c;
+    c.open(source);
+    const CutPlan plan = makeCutPlan(c.doc());
+    fs::create_directory(dir / "out");
+    const GenerationResult r = generateTracks(plan, dir.folder() + "out/", {}, flacOptions(5));
+    ASSERT_TRUE(r.ok()) << r.message;
+    const std::vector<std::string> ours = seekPoints(readFile(dir / "out" / "Track000.flac"));
+    ASSERT_EQ(ours.size(), 4u) << "points at 0, 10, 20 and 30 s";
+    EXPECT_EQ(ours[0], "0 0 4096");
+    for (size_t i = 1; i < ours.size(); ++i) {
+        const uint64_t sample = std::stoull(ours[i]);
+        EXPECT_EQ(sample % 4096, 0u) << ours[i];
+        EXPECT_LE(sample, i * 441000) << ours[i];
+        EXPECT_GT(sample + 4096, i * 441000) << ours[i];
+    }
+    if (!haveTool("flac"))
+        GTEST_SKIP() << "flac is not installed: the table was checked on its own";
+    const std::string theirs = (dir / "flac.flac").string();
+    ASSERT_EQ(std::system(("flac -s -f -5 -o '" + theirs + "' '" + source + "'").c_str()), 0);
+    EXPECT_EQ(ours, seekPoints(readFile(theirs)));
+    if (haveTool("metaflac")) {
+        const std::string listed =
+            outputOf("metaflac --list --block-type=SEEKTABLE '" + (dir / "out" / "Track000.flac").string() + "'");
+        EXPECT_NE(listed.find("seek points: 4"), std::string::npos) << listed;
+    }
+}
+
 // Samples FLAC cannot hold are refused with the reason before anything is
 // written, not even a hidden file.
 TEST(FlacRefusal, NamesWhatTheRecordingHasAndWritesNothing)
@@ -227,14 +303,21 @@ TEST(FlacRefusal, NamesWhatTheRecordingHasAndWritesNothing)
     }
 }
 
-// The encoder a failing disk would give: the real one, whose second block
-// of samples fails with the encoder's own words.
+// The encoder a failing disk would give for the track titled "Two": the real
+// one, whose first block of samples fails with the encoder's own words. The
+// tracks are encoded on the writing threads, so the encoder tells its track
+// by the stream's title.
 class FailingEncoder : public FlacEncoder {
 public:
-    bool begin(int fd, const FlacStreamFormat& f, FlacFault& fault) override { return real_->begin(fd, f, fault); }
+    bool begin(int fd, const FlacStreamFormat& f, FlacFault& fault) override
+    {
+        for (const VorbisComment& c : f.comments)
+            failing_ = failing_ || (c.field == "TITLE" && c.text == "Two");
+        return real_->begin(fd, f, fault);
+    }
     bool write(const int32_t* s, int64_t frames, FlacFault& fault) override
     {
-        if (++writes_ < 2)
+        if (!failing_)
             return real_->write(s, frames, fault);
         fault = {0, "the encoder gave up"};
         return false;
@@ -243,7 +326,7 @@ public:
 
 private:
     std::unique_ptr<FlacEncoder> real_ = makeSndfileFlacEncoder();
-    int writes_ = 0;
+    bool failing_ = false;
 };
 
 // 3.5 s of CD audio, a break at 1: two FLAC tracks, of 1 s and 2.5 s.
@@ -266,25 +349,35 @@ struct TwoFlacTracks {
 };
 
 // A stop or a failure in the middle of the second track: the first track
-// stays whole, the second is gone, hidden file and all.
+// stays whole, the second is gone, hidden file and all. The second track is
+// held at its first block (its stream begun) until the stop is asked for.
 TEST(FlacTracks, AStopOrAFailureLeavesNoPartialFile)
 {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stop" : "encoder failure");
         TwoFlacTracks t;
         GenerationOptions options = flacOptions();
+        options.texts.tracks = {{"One", ""}, {"Two", ""}};
         GenerationObserver observer;
-        int track = -1, percent = 0;
+        int track = -1;
+        bool asked = false;
+        HeldTracks held(1);
         observer.trackStarted = [&](int k, const TrackCut&) { track = k; };
-        observer.percent = [&](int p) { percent = p; };
-        if (stop)
-            observer.stopRequested = [&] { return track == 1 && percent >= 50; };
-        else
-            options.flacEncoder = [&]() -> std::unique_ptr<FlacEncoder> {
-                if (track == 1)
-                    return std::make_unique<FailingEncoder>();
-                return makeSndfileFlacEncoder();
+        if (stop) {
+            observer.stopRequested = [&] {
+                if (asked)
+                    held.release();
+                asked = asked || track == 1;
+                return asked;
             };
+            observer.pump = [&] {
+                if (asked)
+                    held.release();
+            };
+        } else {
+            held.release();
+            options.flacEncoder = [] { return std::make_unique<FailingEncoder>(); };
+        }
         const GenerationResult r = generateTracks(t.plan, t.out, observer, options);
         EXPECT_EQ(r.stopped, stop);
         EXPECT_EQ(r.message, stop ? "" : "Can not write the file " + t.out + "Track010.flac: the encoder gave up");

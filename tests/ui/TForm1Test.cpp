@@ -6,11 +6,17 @@
 
 #include "core/text/MessageTexts.h"
 #include "core/text/TimeTexts.h"
+#include "core/document/CutPlan.h"
+#include "export/TrackHeader.h"
 #include "session/EnableSets.h"
+#include "session/GenerateFiles.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -475,6 +481,91 @@ TEST_F(WindowTest, AClosingAskedForDuringGenerationWaitsForItsEnd)
     click(window->Button3);
     EXPECT_FALSE(session().generating);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Every track file in folder is whole (its header and its bytes of the
+// source) and no unfinished file is left; returns how many there are.
+int wholeTracksIn(const std::filesystem::path& folder, const CutPlan& plan)
+{
+    std::ifstream in(plan.sourcePath, std::ios::binary);
+    const std::vector<char> source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int whole = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".")) << "an unfinished file is left: " << name;
+        if (entry.path() == std::filesystem::path(plan.sourcePath) || !name.ends_with(".wav"))
+            continue;
+        const auto cut = std::find_if(plan.tracks.begin(), plan.tracks.end(),
+                                      [&](const TrackCut& t) { return t.fileName == name; });
+        if (cut == plan.tracks.end()) {
+            ADD_FAILURE() << "a file no track is named: " << name;
+            continue;
+        }
+        std::ifstream track(entry.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(track)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(static_cast<int64_t>(bytes.size()), kTrackHeaderSize + cut->byteCount) << name;
+        const auto from = source.begin() + plan.dataStart + cut->startByte;
+        EXPECT_TRUE(bytes.size() >= kTrackHeaderSize &&
+                    std::equal(bytes.begin() + kTrackHeaderSize, bytes.end(), from))
+            << name;
+        ++whole;
+    }
+    return whole;
+}
+
+TEST_F(WindowTest, EscAndStopWritingStopAGenerationKeepingTheWholeTracks)
+{
+    openWithBreakAt5();
+    const CutPlan plan = makeCutPlan(doc());
+    const std::function<void()> stops[] = {
+        [&] { QTest::keyClick(window.get(), Qt::Key_Escape); },
+        [&] { window->StopWritingEntry->trigger(); },
+    };
+    for (const auto& stop : stops) {
+        EXPECT_FALSE(window->StopWritingEntry->isEnabled()) << "on only while tracks are written";
+        bool stopOn = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            EXPECT_TRUE(session().generating);
+            stopOn = window->StopWritingEntry->isEnabled();
+            stop();
+        });
+        click(window->Button3);
+        EXPECT_TRUE(stopOn);
+        EXPECT_FALSE(session().generating);
+        const int whole = wholeTracksIn(dir.path(), plan);
+        EXPECT_EQ(label(LabelId::Label11), stoppedText(whole, 2));
+        EXPECT_TRUE(messages.empty()) << "a stop the user asked for is no failure";
+        EXPECT_TRUE(window->isVisible());
+        expectSetApplied(*window, EnableSetId::GeneratedSet);
+    }
+}
+
+TEST_F(WindowTest, ClosingDuringGenerationAsksAndKeepsWritingOrStopsWithTheWholeTracks)
+{
+    for (const bool stopAndClose : {false, true}) {
+        SCOPED_TRACE(stopAndClose);
+        openWithBreakAt5();
+        const CutPlan plan = makeCutPlan(doc());
+        questions.clear();
+        // The second round first replaces the tracks of the first.
+        questionAnswers = {stopAndClose};
+        if (stopAndClose)
+            questionAnswers.push_front(true);
+        QTimer::singleShot(0, window.get(), [&] { window->close(); });
+        click(window->Button3);
+        EXPECT_FALSE(session().generating);
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(questions.back(),
+                  "Track files are being written to " + window->outputFolder() + ". Stop and close?");
+        const int whole = wholeTracksIn(dir.path(), plan);
+        if (stopAndClose) {
+            EXPECT_FALSE(window->isVisible());
+        } else {
+            EXPECT_EQ(whole, 2);
+            EXPECT_EQ(label(LabelId::Label11), "Done");
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
 }
 
 TEST_F(WindowTest, ClosingWhilePlayingClosesTheDeviceFirst)

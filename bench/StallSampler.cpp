@@ -1,0 +1,174 @@
+// How long the window's own thread stops answering during the long work on
+// one recording: a 10 ms timer records how late each of its ticks fires, and
+// the worst lateness is reported per step. A stall of 100 ms is what a user
+// feels as a window that does not answer.
+//
+//   cmake --build <dir> --target qs_bench_stall
+//   <dir>/bench/qs_bench_stall RECORDING.wav [OUTPUT_FOLDER]
+//
+// Steps, in the order a user takes them: File > "Open" (the load and its
+// grid), View > Waveform (the analysis pass filling the overview), Tracks >
+// "Find Tracks..." and "Find" (the finder over the analysis), "Apply", and,
+// with an output folder given, "Generate Files" of the found tracks.
+// Not a test: timings on a shared machine are not asserted.
+
+#include "playback/MciChannel.h"
+#include "session/Session.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "ui/AnalysisService.h"
+#include "ui/FindTracksDialog.h"
+#include "ui/TForm1.h"
+#include "ui/WaveformPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+class SilentChannel : public qs::MciChannel {
+public:
+    int sendCommand(const std::string&, std::string& reply) override
+    {
+        reply.clear();
+        return 0;
+    }
+};
+
+// A timer on the window's thread; each tick notes how much later than its
+// interval it came.
+class StallSampler {
+public:
+    StallSampler()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kIntervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            note(now);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        worst_ = 0;
+        long_.clear();
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        timer_.start();
+    }
+    // The worst lateness since start, the stretch up to now included.
+    double stopMs()
+    {
+        note(clock_.nsecsElapsed());
+        timer_.stop();
+        return static_cast<double>(worst_) / 1e6;
+    }
+    // The stalls over 50 ms: "at T ms for D ms", to find where a step stops
+    // answering.
+    const std::string& longStalls() const { return long_; }
+    double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+private:
+    void note(qint64 now)
+    {
+        const qint64 late = now - last_ - kIntervalMs * 1000000LL;
+        worst_ = std::max(worst_, late);
+        if (late > 50000000LL)
+            long_ += "  at " + std::to_string(last_ / 1000000) + " ms for " + std::to_string(late / 1000000) + " ms\n";
+    }
+
+    static constexpr int kIntervalMs = 10;
+    std::string long_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+// Runs the event loop until done() holds (or ten minutes have passed).
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 600000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // What the step left to paint is part of it.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void report(const char* step, StallSampler& sampler, bool finished)
+{
+    const double took = sampler.elapsedMs();
+    const double worst = sampler.stopMs();
+    std::printf("%-16s %9.0f ms  worst stall %7.1f ms%s\n%s", step, took, worst, finished ? "" : "  (did not finish)",
+                sampler.longStalls().c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qs_bench_stall RECORDING.wav [OUTPUT_FOLDER]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentChannel channel;
+    qs::ui::TForm1 window(channel);
+    qs::test::ScriptedDialogs dialogs;
+    dialogs.onMessage = [](const qs::test::ScriptedDialogs::Message& m) {
+        std::fprintf(stderr, "box: %s\n", m.text.c_str());
+    };
+    window.setDialogs(&dialogs);
+    qs::ui::WaveformPanel* panel = qs::ui::installWaveformPanel(window);
+    window.show();
+    QCoreApplication::processEvents();
+    StallSampler sampler;
+
+    sampler.start();
+    window.queueOpenAnswer(argv[1]);
+    window.Open1->trigger();
+    report("Open", sampler, waitFor([&] { return !window.session().loading; }));
+
+    sampler.start();
+    if (!panel->isShown())
+        panel->waveformEntry()->trigger();
+    report("Waveform", sampler, waitFor([&] { return window.analysis().complete(); }));
+
+    sampler.start();
+    window.FindTracksEntry->trigger();
+    qs::ui::FindTracksDialog& find = window.findTracks();
+    find.FindButton->click();
+    report("Find Tracks", sampler,
+           waitFor([&] { return !find.CancelButton->isEnabled() && !window.analysis().running(); }));
+    std::printf("%d cuts proposed\n", find.CutList->rowCount());
+
+    sampler.start();
+    find.ApplyButton->click();
+    report("Apply", sampler, waitFor([] { return true; }));
+    find.CloseButton->click();
+
+    if (argc > 2) {
+        window.presetOutputFolder(std::string(argv[2]) + "/");
+        sampler.start();
+        window.Button3->click();
+        report("Generate Files", sampler, waitFor([&] { return !window.session().generating; }));
+    }
+    return 0;
+}

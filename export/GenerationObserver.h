@@ -1,0 +1,59 @@
+#pragma once
+// What a front end sees of a generation while it runs, and how it stops one.
+//
+// Every call below is made on the thread that called generateTracks, never
+// on a writing thread: the tracks are written by one or two threads of the
+// generation's own while the calling thread only reports, pumps, asks about a
+// stop and gives finished tracks their names. Between two pumps the calling
+// thread is busy for a few milliseconds at most (never for a disk's fsync, an
+// encoder's block or the removal of a large file), so a window that pumps its
+// messages there stays responsive for the whole generation.
+
+#include "core/document/CutPlan.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// The progress a track shows while byteCount bytes are copied: the whole
+// percentage 100 - trunc(remaining / byteCount x 100) (in doubles) of the
+// bytes still to copy before each byte, whenever that value changes. These
+// are those changes, in order: each percentage with the count of bytes copied
+// when it appears. Every one of them is reported, whatever the writers' block
+// sizes.
+struct ProgressStep {
+    int64_t atByte = 0;
+    int percent = 0;
+};
+std::vector<ProgressStep> progressSteps(int64_t byteCount);
+
+// For each track in track order: trackStarted, then copyStarted once its file
+// is open, then percent for each of its progress steps as the bytes are
+// written, each followed by pump, and pump about every 20 ms while none is
+// reached (at least once for a track with any bytes); stopRequested after
+// each pump. Unset ones do nothing.
+struct GenerationObserver {
+    std::function<void(int track, const TrackCut& cut)> trackStarted;
+    std::function<void()> copyStarted;
+    std::function<void(int percent)> percent;
+    // The window lets its messages run here. It may ask stopRequested's
+    // question of its user meanwhile: the tracks go on being written.
+    std::function<void()> pump;
+    // Asked before each track and after each pump: true stops the generation
+    // at once. The tracks that got their names by then (every one before the
+    // track shown) keep them; the track shown and any later one are removed,
+    // even one a writing thread had just finished, and the result says
+    // stopped. After a stop (or a failure) the calling thread may go on
+    // pumping, without asking again, until the writing threads have wound
+    // down.
+    std::function<bool()> stopRequested;
+    // Asked once, before anything is written, with the track names that
+    // already exist in the folder: true replaces them. Unset: they stay, and
+    // nothing is written.
+    std::function<bool(const std::vector<std::string>& names)> replaceExisting;
+};
+
+} // namespace qs

@@ -1,0 +1,141 @@
+#include "export/TrackPlacement.h"
+
+#include "export/TrackPlan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qs {
+
+namespace {
+
+// mkdir -p: 0, or the errno of the folder that could not be made (EACCES
+// under a folder the user may not write to). A name that exists is left for
+// the open to judge.
+int makeFolders(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path == "/")
+        return 0;
+    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ENOENT;
+    if (const int error = makeFolders(path.substr(0, slash)); error != 0)
+        return error;
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+// The file systems that take no RENAME_NOREPLACE answer one of these.
+bool flagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+} // namespace
+
+OutputFolder::~OutputFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // and so the lock goes
+}
+
+std::string OutputFolder::open(const std::string& folder, const std::string& firstTrack, bool make)
+{
+    const char* path = folder.empty() ? "." : folder.c_str();
+    fd_ = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT && make) {
+        if (const int error = makeFolders(path); error != 0)
+            return fileFailure("create", firstTrack, error);
+        fd_ = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd_ < 0)
+        return fileFailure("create", firstTrack, errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return "Another generation is writing into " + folderName(folder) + ".";
+        return fileFailure("create", firstTrack, errno);
+    }
+    return {};
+}
+
+void OutputFolder::removeLeftovers() const
+{
+    const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0)
+        return;
+    DIR* dir = ::fdopendir(dup);
+    if (dir == nullptr) {
+        ::close(dup);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* e = ::readdir(dir))
+        if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0)
+            leftovers.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& name : leftovers) {
+        struct stat st {};
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(fd_, name.c_str(), 0);
+    }
+}
+
+int OutputFolder::createHidden(std::string& hidden)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        hidden = kPartialPrefix;
+        {
+            const std::lock_guard<std::mutex> lock(randomLock_);
+            for (int i = 0; i < 10; ++i)
+                hidden += kLetters[pick(random_)];
+        }
+        const int fd = ::openat(fd_, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int OutputFolder::place(const std::string& hidden, const std::string& name, bool mayReplace) const
+{
+    if (mayReplace)
+        return ::renameat(fd_, hidden.c_str(), fd_, name.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(fd_, hidden.c_str(), fd_, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!flagRefused(errno))
+        return errno;
+    // No RENAME_NOREPLACE here: a hard link fails just as well on a taken
+    // name; then the hidden name goes.
+    if (::linkat(fd_, hidden.c_str(), fd_, name.c_str(), 0) == 0) {
+        ::unlinkat(fd_, hidden.c_str(), 0);
+        return 0;
+    }
+    if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP))
+        return errno;
+    // Nor hard links (FAT, some network shares): a look, then the rename. A
+    // file put there between the two is replaced; nothing closer exists.
+    struct stat st {};
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fd_, hidden.c_str(), fd_, name.c_str()) == 0 ? 0 : errno;
+}
+
+void OutputFolder::discard(const std::string& hidden) const
+{
+    if (!hidden.empty())
+        ::unlinkat(fd_, hidden.c_str(), 0);
+}
+
+} // namespace qs

@@ -1,0 +1,65 @@
+#pragma once
+// Where a track's file lives while it is written and how it gets its name.
+//
+// The promises: a track file never half-exists under its name. Each track is
+// written into a new hidden file in the output folder (created exclusively,
+// never through a link) and takes its name only once it is whole, on disk
+// and closed without error. A name that holds a symbolic link is replaced as
+// a name, its target never written. A file that turns up at a track's name
+// after the generation began is never replaced, unless it was there before
+// and the user agreed to replace it. Hidden files a killed generation left
+// are removed by the next one into that folder. One generation at a time
+// writes into a folder: the folder is held under an advisory lock throughout.
+
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace qs {
+
+// The prefix of the hidden files tracks are written to before their rename.
+inline constexpr const char* kPartialPrefix = ".quillstone-partial-";
+
+// The output folder, open and locked for the whole generation.
+class OutputFolder {
+public:
+    OutputFolder() = default;
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Opens and locks folder (ending in "/", or empty for the working
+    // directory); with make, a missing folder is made first, parents and
+    // all. A failure is said as creating the first track would say it
+    // ("Can not create the file <firstTrack>: <reason>"), or "Another
+    // generation is writing into <folder>."; empty on success.
+    std::string open(const std::string& folder, const std::string& firstTrack, bool make);
+
+    int fd() const { return fd_; }
+
+    // Removes the hidden files a killed generation left. Only ours carry the
+    // prefix, and while the lock is held no other generation is writing one.
+    void removeLeftovers() const;
+
+    // A new hidden file, created exclusively and never through a link, open
+    // for writing; its name in `hidden`. -1 with errno set when none can be
+    // made. Safe to call from two threads at once.
+    int createHidden(std::string& hidden);
+
+    // Gives the hidden file `hidden` the name `name`. Unless mayReplace, a
+    // name that is taken stays as it is and the answer is EEXIST; where the
+    // file system cannot rename without replacing, a hard link and an unlink
+    // do the same. 0, or the errno of the failure (the hidden file is then
+    // still there).
+    int place(const std::string& hidden, const std::string& name, bool mayReplace) const;
+
+    // Removes a hidden file (a track that will not be finished).
+    void discard(const std::string& hidden) const;
+
+private:
+    int fd_ = -1;
+    std::mutex randomLock_;
+    std::mt19937_64 random_{std::random_device{}()};
+};
+
+} // namespace qs

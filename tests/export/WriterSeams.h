@@ -1,0 +1,85 @@
+#pragma once
+// The tests' hands on the writing threads (export/TrackFileCalls.h): tracks
+// held still at their first block while the world changes under them, and
+// fsync or close made to fail for one track. Each clears what it set when it
+// goes, so a later generation in the same test runs as the program's does.
+
+#include "export/TrackFileCalls.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <unistd.h>
+
+namespace qs::test {
+
+// Every track from `first` on waits on its writing thread before its first
+// block (its file created, its header written) until release(), 10 s at
+// most. The calling thread goes on meanwhile, pumping: a test acts from its
+// pump while such a track is surely half written, then releases it.
+class HeldTracks {
+public:
+    explicit HeldTracks(int first) : first_(first)
+    {
+        trackFileCalls().beforeBlock = [this](int track, int64_t written) {
+            if (track < first_ || written != 0)
+                return;
+            std::unique_lock<std::mutex> lock(lock_);
+            released_.wait_for(lock, std::chrono::seconds(10), [this] { return free_; });
+        };
+    }
+    ~HeldTracks()
+    {
+        release();
+        trackFileCalls().beforeBlock = nullptr;
+    }
+    HeldTracks(const HeldTracks&) = delete;
+    HeldTracks& operator=(const HeldTracks&) = delete;
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            free_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    int first_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool free_ = false;
+};
+
+enum class FileCall { Fsync, Close };
+
+// fsync or close of track `track`'s file fails with `error` (close still
+// closes the descriptor, as the kernel's does when it reports a late write
+// error).
+class FailingFileCall {
+public:
+    FailingFileCall(FileCall call, int track, int error) : call_(call)
+    {
+        auto fail = [track, error](bool closing) {
+            return [track, error, closing](int k, int fd) {
+                if (k != track)
+                    return closing ? ::close(fd) : ::fsync(fd);
+                if (closing)
+                    ::close(fd);
+                errno = error;
+                return -1;
+            };
+        };
+        (call == FileCall::Fsync ? trackFileCalls().fsync : trackFileCalls().close) = fail(call == FileCall::Close);
+    }
+    ~FailingFileCall() { (call_ == FileCall::Fsync ? trackFileCalls().fsync : trackFileCalls().close) = nullptr; }
+    FailingFileCall(const FailingFileCall&) = delete;
+    FailingFileCall& operator=(const FailingFileCall&) = delete;
+
+private:
+    FileCall call_;
+};
+
+} // namespace qs::test
