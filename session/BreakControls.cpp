@@ -3,6 +3,7 @@
 #include "core/document/RowTexts.h"
 #include "core/text/MessageTexts.h"
 #include "session/GenerateFiles.h"
+#include "session/SecondSelection.h"
 #include "session/TrackTexts.h"
 #include "session/Undo.h"
 
@@ -113,6 +114,27 @@ void nudgeOffset(Session& s, int ms)
 {
     const int second = selectedSecond(s);
     setOffset(s, second, offsetOf(s.doc, second) + ms);
+}
+
+bool moveBreak(Session& s, int from, int to, int ms)
+{
+    Document& doc = s.doc;
+    if (from == to || !hasBreakAt(doc, from) || to == 0 || !isListed(doc, to) || hasBreakAt(doc, to))
+        return false;
+    recordEdit(s, edit::kMoveBreak);
+    setBreakAt(doc, from, false);
+    setOffsetAt(doc, from, 0);
+    setBreakAt(doc, to, true);
+    setOffsetAt(doc, to, ms);
+    for (const int second : {from, to}) {
+        const GridRow row = secondRow(doc, second);
+        s.ui.setCell(GridId::StringGrid1, 2, second + 1, row[2]);
+        s.ui.setCell(GridId::StringGrid1, 3, second + 1, row[3]);
+    }
+    rebuildTracks(s);
+    s.announce(Change::Breaks);
+    selectSecond(s, to);
+    return true;
 }
 
 void TrackBar2Change(Session& s)

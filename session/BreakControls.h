@@ -35,6 +35,13 @@ void setOffset(Session& s, int second, int ms);
 // The selected second's offset moved by ms from its own (never from where
 // the slider happens to stand): the seconds list's Left and Right keys.
 void nudgeOffset(Session& s, int ms);
+// Moves the break point of second from to second to, with offset ms there,
+// as one edit: from loses its break and its offset, to carries both, the
+// selection follows the cut and one change is announced. Refused (false,
+// nothing changed) when from has no break point, or to is not listed, is
+// second 0 or has a break point already. The waveform's drag of a cut past
+// its second's reach comes here. A "Move Break" step (session/Undo.h).
+bool moveBreak(Session& s, int from, int to, int ms);
 void TrackBar2Change(Session& s); // offset slider moved by the user
 void Button5Click(Session& s);    // "Clear Offset"
 

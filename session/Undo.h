@@ -20,6 +20,7 @@ inline constexpr const char* kSetBreak = "Set Break";
 inline constexpr const char* kRemoveBreak = "Remove Break";
 inline constexpr const char* kMoveOffset = "Move Offset";
 inline constexpr const char* kClearOffset = "Clear Offset";
+inline constexpr const char* kMoveBreak = "Move Break";
 inline constexpr const char* kApplyFound = "Apply Found Tracks";
 inline constexpr const char* kImport = "Import Break Points";
 inline constexpr const char* kEditTitles = "Edit Titles";

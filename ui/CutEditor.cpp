@@ -116,6 +116,13 @@ void CutEditor::showSecond(int second)
 {
     if (second == second_)
         return;
+    // The dragged cut went on to a neighbour: the pointer stays on it.
+    if (second == movingTo_) {
+        second_ = second;
+        layerValid_ = false;
+        update();
+        return;
+    }
     second_ = second;
     anchor_ = cutSeconds();
     showWhole();
@@ -133,6 +140,36 @@ void CutEditor::setEditable(bool editable, const QString& reason)
 }
 
 void CutEditor::documentChanged() { update(); }
+
+void CutEditor::setProposal(std::vector<double> seconds)
+{
+    proposal_ = std::move(seconds);
+    update();
+}
+
+std::vector<double> CutEditor::otherCuts() const
+{
+    std::vector<double> cuts;
+    if (!hasRecording())
+        return cuts;
+    const int first = std::max(static_cast<int>(std::floor(view_.startSeconds)) - 1, 0);
+    const int last = std::min(static_cast<int>(std::ceil(wave::timeAtPixel(view_, view_.width))) + 1, lastListed(doc_));
+    for (int s = first; s <= last; ++s)
+        if (s != second_ && hasBreakAt(doc_, s))
+            cuts.push_back(static_cast<double>(wave::cutFrame(s, offsetOf(doc_, s), rate())) / rate());
+    return cuts;
+}
+
+QString CutEditor::caption() const
+{
+    const int offset = offsetOf(doc_, second_);
+    const QString offsetText = (offset > 0 ? QStringLiteral("+") : QString()) + QString::number(offset);
+    const QString second = QString::fromStdString(timeText(second_));
+    // Second 0 starts the first track: a cut only when its offset moves it.
+    if (hasBreakAt(doc_, second_) || (second_ == 0 && offset > 0))
+        return tr("Cut on %1, offset %2 ms").arg(second, offsetText);
+    return tr("%1, no break point, offset %2 ms").arg(second, offsetText);
+}
 
 void CutEditor::showWhole()
 {
@@ -174,6 +211,7 @@ bool CutEditor::ensureData()
     dataValid_ = true;
     columns_.clear();
     samples_.clear();
+    loudness_.clear();
     gain_ = 1.0f;
     if (!hasRecording() || view_.width <= 0)
         return true;
@@ -187,6 +225,7 @@ bool CutEditor::ensureData()
         (framesDone_ >= std::min(viewEnd, analysis_->frames))) {
         for (int lane = 0; lane < n; ++lane)
             wave::columnPeaks(*analysis_, view_, folded_ ? wave::kAllChannels : lane, columns_[static_cast<size_t>(lane)]);
+        wave::columnLoudness(*analysis_, view_, loudness_);
         fitGain();
         return true;
     }
@@ -270,9 +309,11 @@ void CutEditor::paintLayer()
     const QColor waveColour = pal.color(QPalette::Highlight);
     if (!columns_.empty()) {
         p.end();
-        for (int lane = 0; lane < n; ++lane)
-            rasterColumns(layer_, laneRect(area, lane, n), columns_[static_cast<size_t>(lane)], waveColour,
-                          pal.color(QPalette::Mid), gain_);
+        for (int lane = 0; lane < n; ++lane) {
+            const QRect at = laneRect(area, lane, n);
+            rasterColumns(layer_, at, columns_[static_cast<size_t>(lane)], waveColour, pal.color(QPalette::Mid), gain_);
+            rasterLoudness(layer_, at, loudness_, waveColour.darker(190), 0.7f);
+        }
         return;
     }
     // Each sample a point, joined by lines; folded, the channels share a lane.
@@ -321,8 +362,21 @@ void CutEditor::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, layer_);
     const QRect area = waveRect();
 
-    // The cut, on its frame.
+    // The other cuts in view, thinner; the proposal dashed.
     const QColor cutColour = pal.color(QPalette::LinkVisited);
+    p.setPen(QPen(cutColour, 1));
+    for (const double t : otherCuts()) {
+        const int ox = static_cast<int>(std::lround(xOfTime(t)));
+        p.drawLine(ox, area.top(), ox, area.bottom());
+    }
+    p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DashLine));
+    for (const double t : proposal_) {
+        const double px = xOfTime(t);
+        if (px >= 0 && px < width())
+            p.drawLine(static_cast<int>(std::lround(px)), area.top(), static_cast<int>(std::lround(px)), area.bottom());
+    }
+
+    // The selected second's cut point, on its frame.
     const double cx = xOfTime(cutSeconds());
     const int x = static_cast<int>(std::lround(cx));
     p.setPen(QPen(cutColour, press_ == Press::Cut ? 3 : 2));
@@ -332,10 +386,7 @@ void CutEditor::paintEvent(QPaintEvent*)
     p.drawPolygon(handle, 3);
     p.setBrush(Qt::NoBrush);
 
-    const int offset = offsetOf(doc_, second_);
-    QString caption = tr("Cut on %1, offset %2 ms")
-                          .arg(QString::fromStdString(timeText(second_)),
-                               (offset > 0 ? QStringLiteral("+") : QString()) + QString::number(offset));
+    QString caption = this->caption();
     if (gain_ > 1.05f)
         caption += tr(", shown \u00d7%1").arg(gain_ >= 10 ? QString::number(std::lround(gain_)) : QString::number(gain_, 'f', 1));
     if (!editable_ && !reason_.isEmpty())
@@ -385,6 +436,7 @@ void CutEditor::mousePressEvent(QMouseEvent* e)
     if (editable_ && nearCut(pressX_)) {
         press_ = Press::Cut;
         pressOffset_ = offsetOf(doc_, second_);
+        pressSecond_ = second_;
         update();
     } else {
         press_ = Press::Pan;
@@ -397,9 +449,25 @@ void CutEditor::mouseMoveEvent(QMouseEvent* e)
     const double x = e->position().x();
     switch (press_) {
     case Press::Cut: {
-        const int ms = wave::offsetAfterDrag(pressOffset_, x - pressX_, view_.secondsPerPixel);
-        if (ms != offsetOf(doc_, second_))
-            emit offsetDragged(ms);
+        // Only a break point moves on to a neighbour, and only to a free one.
+        const bool isBreak = hasBreakAt(doc_, pressSecond_);
+        const auto free = [this](int s) { return s > 0 && isListed(doc_, s) && !hasBreakAt(doc_, s); };
+        const wave::DraggedCut to = wave::cutAfterDrag(pressSecond_, pressOffset_, x - pressX_, view_.secondsPerPixel,
+                                                       isBreak && free(pressSecond_ - 1), isBreak && free(pressSecond_ + 1));
+        if (to.second == pressSecond_) {
+            if (to.offsetMs != offsetOf(doc_, second_))
+                emit offsetDragged(to.offsetMs);
+            break;
+        }
+        movingTo_ = to.second;
+        emit breakDragged(pressSecond_, to.second, to.offsetMs);
+        movingTo_ = -1;
+        // Moved: the drag goes on from the new second, the pointer where it is.
+        if (second_ == to.second && hasBreakAt(doc_, to.second)) {
+            pressSecond_ = to.second;
+            pressOffset_ = offsetOf(doc_, to.second);
+            pressX_ = xOfTime(cutSeconds());
+        }
         break;
     }
     case Press::Pan:

@@ -5,11 +5,18 @@
 // when needed, see core/analysis/WaveformSamples.h), or from the analysis' fine peaks
 // when a column covers a fine entry or more.
 //
+// Every other cut in view is drawn too, thinner; the caption names the
+// selected second's cut only when the second carries one. Where the analysis
+// has levels, the loudness lies over the peaks as in the overview.
+//
 // The cut line can be dragged: the offset follows the pointer to the
-// millisecond, held within -500..500 ms, and is reported by offsetDragged for
-// the panel to set through the offset slider. Left and Right nudge it by
-// 10 ms, with Shift by 100 ms (nudged); P asks to play around the cut. The
-// editor changes nothing itself.
+// millisecond, within -500..500 ms, and is reported by offsetDragged for the
+// panel to set through the offset slider. A break point dragged past either
+// limit goes on to the neighbouring second (one without a break point, listed,
+// not second 0) with the offset that keeps it under the pointer, reported by
+// breakDragged; elsewhere the line stops at the limit. Left and Right nudge
+// it by 10 ms, with Shift by 100 ms (nudged); P asks to play around the cut.
+// The editor changes nothing itself.
 
 #include "core/analysis/Analysis.h"
 #include "core/analysis/WaveformMapping.h"
@@ -49,6 +56,8 @@ public:
     // while it may not.
     void setEditable(bool editable, const QString& reason = {});
     bool editable() const { return editable_; }
+    // The cuts Find Tracks proposes, in seconds: dashed lines where in view.
+    void setProposal(std::vector<double> seconds);
     // The offset may have changed: the line is drawn again where it is now.
     void documentChanged();
 
@@ -64,12 +73,19 @@ public:
     wave::PeakRange drawnPeak(int lane, int x);
     // True when samples are drawn one by one.
     bool drawsSamples() const;
+    // The times of the other cuts drawn (the break points in view but the
+    // selected second's), in seconds.
+    std::vector<double> otherCuts() const;
+    // The selected second's caption.
+    QString caption() const;
     // How much the view's samples are magnified to fill the lanes: a cut sits
     // in a quiet gap, whose noise floor would be a flat line at full scale.
     float gain();
 
 signals:
     void offsetDragged(int ms);
+    // The break point of second from is to go to second to, at ms there.
+    void breakDragged(int from, int to, int ms);
     void nudged(int deltaMs);
     void playAroundRequested();
 
@@ -114,6 +130,8 @@ private:
     std::vector<std::vector<wave::PeakRange>> columns_;
     std::vector<float> samples_; // interleaved, frames [samplesFirst_, samplesFirst_ + count)
     int64_t samplesFirst_ = 0;
+    std::vector<float> loudness_; // dBFS a column, where columns_ are drawn from the analysis
+    std::vector<double> proposal_;
     float gain_ = 1.0f;
     QImage layer_;
     bool layerValid_ = false;
@@ -122,6 +140,8 @@ private:
     Press press_ = Press::None;
     double pressX_ = 0.0;
     int pressOffset_ = 0;
+    int pressSecond_ = -1; // the second whose cut the drag holds
+    int movingTo_ = -1;    // a drag moves the break point here: the view stays
     wave::TimeView pressView_;
 };
 

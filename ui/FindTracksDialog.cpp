@@ -1,12 +1,15 @@
 #include "ui/FindTracksDialog.h"
 
+#include "core/analysis/FinderTexts.h"
 #include "core/document/BreakPoints.h"
+#include "core/text/AlbumTexts.h"
 #include "core/text/MessageTexts.h"
 #include "session/ApplyProposal.h"
 #include "session/SecondSelection.h"
 #include "session/Session.h"
 #include "ui/AnalysisService.h"
 #include "ui/Fonts.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
 #include "ui/TForm5.h"
@@ -14,15 +17,21 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -50,6 +59,8 @@ QString cutTimeText(double seconds)
 }
 
 QString dbText(double db) { return QString::number(db, 'f', 1); }
+
+QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 template <class Widget>
 Widget* named(Widget* w, const char* name)
@@ -114,6 +125,9 @@ void FindTracksDialog::buildControls()
     MinTrack->setSuffix(QStringLiteral(" s"));
     connect(Preset, &QComboBox::currentIndexChanged, this, [this] { presetChosen(); });
     presetChosen();
+    Preset->setToolTip(QString::fromUtf8(presetTip()));
+    MinGap->setToolTip(QString::fromUtf8(minGapTip()));
+    MinTrack->setToolTip(QString::fromUtf8(minTrackTip()));
 
     AutomaticThreshold = named(new QCheckBox(QStringLiteral("Aut&omatic")), "AutomaticThreshold");
     AutomaticThreshold->setChecked(true);
@@ -127,6 +141,15 @@ void FindTracksDialog::buildControls()
     connect(AutomaticThreshold, &QCheckBox::toggled, Threshold, [this](bool automatic) {
         Threshold->setEnabled(!automatic);
     });
+    Threshold->setToolTip(QString::fromUtf8(thresholdTip()));
+    AutomaticThreshold->setToolTip(QString::fromUtf8(thresholdTip()));
+    ThresholdUsed = named(new QLabel, "ThresholdUsed");
+
+    SleeveLengths = named(new QLineEdit, "SleeveLengths");
+    SleeveLengths->setPlaceholderText(QStringLiteral("e.g. 3:45, 4:12, 5:01"));
+    SleeveLengths->setToolTip(QString::fromUtf8(durationsTip()));
+    SleeveLengths->setClearButtonEnabled(true);
+    SleeveLengths->installEventFilter(this);
 }
 
 void FindTracksDialog::buildCutList()
@@ -137,10 +160,16 @@ void FindTracksDialog::buildCutList()
     CancelButton->setAutoDefault(false);
     CancelButton->setEnabled(false);
 
-    CutList = named(new QTableWidget(0, 6), "CutList");
-    CutList->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Gap from"), QStringLiteral("Gap to"),
-                                        QStringLiteral("Gap length (s)"), QStringLiteral("Gap level (dBFS)"),
-                                        QStringLiteral("Kind")});
+    CutList = named(new QTableWidget(0, ColumnCount), "CutList");
+    CutList->setHorizontalHeaderLabels({QStringLiteral("Track"), QStringLiteral("Time"), QStringLiteral("Gap from"),
+                                        QStringLiteral("Gap to"), QStringLiteral("Gap (s)"),
+                                        QStringLiteral("Level (dBFS)"), QStringLiteral("Kind"),
+                                        QStringLiteral("Length"), QStringLiteral("Sleeve")});
+    CutList->horizontalHeaderItem(LengthColumn)
+        ->setToolTip(QStringLiteral("From this track's cut to the next one's; with the sleeve's lengths, the first "
+                                    "from where its music starts and the last to where it ends"));
+    CutList->horizontalHeaderItem(SleeveColumn)->setToolTip(QString::fromUtf8(durationsTip()));
+    CutList->setColumnHidden(SleeveColumn, true);
     CutList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CutList->setSelectionBehavior(QAbstractItemView::SelectRows);
     CutList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -149,6 +178,7 @@ void FindTracksDialog::buildCutList()
     CutList->horizontalHeader()->setStretchLastSection(true);
     CutList->setWordWrap(false);
     CutList->setTabKeyNavigation(false);
+    connect(CutList, &QTableWidget::cellClicked, this, [this](int row) { selectCutSecond(row); });
     connect(CutList, &QTableWidget::cellDoubleClicked, this, [this](int row) { selectCutSecond(row); });
     // Enter on a row is taken here: the list would pass it on to the
     // dialog, which would press "Find" as well.
@@ -185,7 +215,10 @@ void FindTracksDialog::buildLayout()
     settingsGrid->addWidget(MinTrack, 2, 3);
     settingsGrid->addWidget(buddyLabel(QStringLiteral("&Threshold:"), Threshold), 3, 0);
     settingsGrid->addWidget(AutomaticThreshold, 3, 1);
-    settingsGrid->addWidget(Threshold, 3, 2, 1, 2);
+    settingsGrid->addWidget(Threshold, 3, 2);
+    settingsGrid->addWidget(ThresholdUsed, 3, 3);
+    settingsGrid->addWidget(buddyLabel(QStringLiteral("&Sleeve lengths:"), SleeveLengths), 4, 0);
+    settingsGrid->addWidget(SleeveLengths, 4, 1, 1, 4);
     settingsGrid->setColumnStretch(4, 1);
 
     auto* findRow = new QHBoxLayout;
@@ -204,7 +237,7 @@ void FindTracksDialog::buildLayout()
     all->addWidget(CutList, 1);
     all->addWidget(Note);
     all->addLayout(closeRow);
-    resize(600, 460);
+    resize(620, 480);
 }
 
 void FindTracksDialog::bindControls()
@@ -239,7 +272,22 @@ FinderSettings FindTracksDialog::settings() const
     if (!AutomaticThreshold->isChecked())
         s.thresholdDb = Threshold->value();
     s.tracks = ExactTracks->isChecked() ? TrackCount->value() : 0;
+    if (const std::optional<std::vector<double>> lengths = sleeveLengths(); lengths && lengths->size() >= 2)
+        s.durations = *lengths;
     return s;
+}
+
+std::optional<std::vector<double>> FindTracksDialog::sleeveLengths() const
+{
+    std::vector<double> lengths;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& item : SleeveLengths->text().split(separators, Qt::SkipEmptyParts)) {
+        const std::optional<double> seconds = durationSeconds(item.toStdString());
+        if (!seconds || *seconds <= 0)
+            return std::nullopt;
+        lengths.push_back(*seconds);
+    }
+    return lengths;
 }
 
 void FindTracksDialog::presetChosen()
@@ -261,6 +309,13 @@ void FindTracksDialog::FindClick()
     }
     if (lastListed(session_.doc) < 0) {
         Note->setText(QStringLiteral("Open a recording first."));
+        return;
+    }
+    const std::optional<std::vector<double>> lengths = sleeveLengths();
+    if (!lengths || lengths->size() == 1) {
+        Note->setText(QStringLiteral("The sleeve lengths are two lengths or more, m:ss each, separated by commas: "
+                                     "3:45, 4:12."));
+        SleeveLengths->setFocus(Qt::OtherFocusReason);
         return;
     }
     const Document& doc = session_.doc;
@@ -322,38 +377,76 @@ void FindTracksDialog::propose()
     const std::shared_ptr<const Analysis> analysis = analysis_.analysis();
     if (!analysis || !analysis_.complete())
         return;
-    const FinderResult found = findTracks(*analysis, settings());
+    const FinderSettings used = settings();
+    const FinderResult found = findTracks(*analysis, used);
     markProposal(false);
     cuts_ = listedCuts(session_.doc, found.cuts);
+    fillRows(found, analysis->rate > 0 ? static_cast<double>(analysis->frames) / analysis->rate : 0.0);
 
-    CutList->setRowCount(0);
-    CutList->setRowCount(static_cast<int>(cuts_.size()));
-    for (int r = 0; r < static_cast<int>(cuts_.size()); ++r) {
-        const ProposedCut& c = cuts_[static_cast<size_t>(r)];
-        const QString cells[] = {cutTimeText(c.time),
-                                 cutTimeText(c.gapStart),
-                                 cutTimeText(c.gapEnd),
-                                 QString::number(c.gapEnd - c.gapStart, 'f', 3),
-                                 dbText(c.levelDb),
-                                 c.kind == CutKind::Gap ? QStringLiteral("gap") : QStringLiteral("valley")};
-        for (int col = 0; col < 6; ++col) {
-            auto* item = new QTableWidgetItem(cells[col]);
-            if (col < 5)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            CutList->setItem(r, col, item);
-        }
-    }
-    if (!found.shortfall.empty()) {
-        Note->setText(QString::fromStdString(found.shortfall));
-    } else {
-        const int n = static_cast<int>(cuts_.size());
-        Note->setText(QStringLiteral("%1 %2 proposed; threshold %3 dBFS (floor %4, music %5)")
-                          .arg(n)
-                          .arg(n == 1 ? QStringLiteral("cut") : QStringLiteral("cuts"))
-                          .arg(dbText(found.thresholdDb), dbText(found.floorDb), dbText(found.musicDb)));
-    }
+    QString note = qstr(finderStatus(found, used));
+    const std::string more = !found.shortfall.empty() ? found.shortfall : finderAdvice(found, used);
+    if (!more.empty())
+        note += QLatin1Char('\n') + qstr(more);
+    Note->setText(note);
+    // The greyed field shows what the automatic setting came to.
+    if (AutomaticThreshold->isChecked())
+        Threshold->setValue(found.thresholdDb);
+    ThresholdUsed->setText(qstr(thresholdUsedText(found)));
     ApplyButton->setEnabled(!cuts_.empty());
     markProposal(true);
+}
+
+void FindTracksDialog::fillRows(const FinderResult& found, double audioSeconds)
+{
+    const int tracks = static_cast<int>(cuts_.size()) + 1;
+    // The sleeve's comparison only when every track of the proposal has one
+    // (a cut off the listed seconds would shift them).
+    const bool sleeve = found.lengths.size() == static_cast<size_t>(tracks);
+    CutList->setColumnHidden(SleeveColumn, !sleeve);
+    CutList->setRowCount(0);
+    CutList->setRowCount(tracks);
+    for (int k = 0; k < tracks; ++k) {
+        const double start = k == 0 ? 0.0 : cuts_[static_cast<size_t>(k - 1)].time;
+        const double end = k + 1 < tracks ? cuts_[static_cast<size_t>(k)].time : audioSeconds;
+        const double length = sleeve ? found.lengths[static_cast<size_t>(k)].found : end - start;
+        QString cells[ColumnCount] = {QString::number(k + 1), cutTimeText(start)};
+        if (k > 0) {
+            const ProposedCut& c = cuts_[static_cast<size_t>(k - 1)];
+            cells[GapFromColumn] = cutTimeText(c.gapStart);
+            cells[GapToColumn] = cutTimeText(c.gapEnd);
+            cells[GapLengthColumn] = QString::number(c.gapEnd - c.gapStart, 'f', 3);
+            cells[GapLevelColumn] = dbText(c.levelDb);
+            cells[KindColumn] = c.kind == CutKind::Gap ? QStringLiteral("gap") : QStringLiteral("valley");
+        } else {
+            cells[KindColumn] = QStringLiteral("start");
+        }
+        cells[LengthColumn] = qstr(lengthText(length));
+        bool differs = false;
+        if (sleeve) {
+            const TrackLength& t = found.lengths[static_cast<size_t>(k)];
+            differs = t.differs;
+            cells[SleeveColumn] = qstr(lengthText(t.expected));
+            if (differs) {
+                const double d = t.found - t.expected;
+                cells[SleeveColumn] += QStringLiteral(" (%1 s %2: listen)")
+                                           .arg(std::lround(std::fabs(d)))
+                                           .arg(d > 0 ? QStringLiteral("longer") : QStringLiteral("shorter"));
+            }
+        }
+        for (int col = 0; col < ColumnCount; ++col) {
+            auto* item = new QTableWidgetItem(cells[col]);
+            if (col != KindColumn && col != SleeveColumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (differs && (col == LengthColumn || col == SleeveColumn)) {
+                item->setForeground(QColor(176, 0, 0));
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setToolTip(qstr(lengthComparison(found.lengths[static_cast<size_t>(k)])));
+            }
+            CutList->setItem(k, col, item);
+        }
+    }
 }
 
 void FindTracksDialog::clearProposal(const QString& note)
@@ -361,6 +454,7 @@ void FindTracksDialog::clearProposal(const QString& note)
     markProposal(false);
     cuts_.clear();
     CutList->setRowCount(0);
+    ThresholdUsed->clear();
     ApplyButton->setEnabled(false);
     Note->setText(note);
 }
@@ -368,10 +462,15 @@ void FindTracksDialog::clearProposal(const QString& note)
 void FindTracksDialog::markProposal(bool on)
 {
     std::map<int, QString> marks;
+    std::vector<double> times;
     if (on)
-        for (const ProposedCut& c : cuts_)
+        for (const ProposedCut& c : cuts_) {
             marks[cutToBreak(c.time).second + 1] = QStringLiteral("Proposed cut at %1").arg(cutTimeText(c.time));
+            times.push_back(c.time);
+        }
     window_.StringGrid1->cells().setMarks(std::move(marks));
+    marked_ = on && !cuts_.empty();
+    emit proposalShown(isVisible() ? times : std::vector<double>());
 }
 
 void FindTracksDialog::ApplyClick()
@@ -397,9 +496,11 @@ void FindTracksDialog::ApplyClick()
 
 void FindTracksDialog::selectCutSecond(int row)
 {
-    if (row < 0 || row >= static_cast<int>(cuts_.size()) || !window_.StringGrid1->isEnabled())
+    // Row 0 is the first track, which starts on second 0; row k the track
+    // cut k - 1 starts.
+    if (row < 0 || row > static_cast<int>(cuts_.size()) || !window_.StringGrid1->isEnabled())
         return;
-    const int second = cutToBreak(cuts_[static_cast<size_t>(row)].time).second;
+    const int second = row == 0 ? 0 : cutToBreak(cuts_[static_cast<size_t>(row - 1)].time).second;
     // As a click on its row; on the row already current, nothing.
     if (window_.currentRow(GridId::StringGrid1) != second + 1)
         window_.guarded([this, second] { selectSecond(session_, second); });
@@ -428,8 +529,36 @@ void FindTracksDialog::reject()
     hide();
 }
 
+void FindTracksDialog::pasteTrackList(const std::string& list)
+{
+    std::vector<std::string> lengths;
+    int line = 0;
+    for (const std::optional<double>& d : durationsFromTrackList(list)) {
+        ++line;
+        if (!d) {
+            Note->setText(QStringLiteral("The track list's line %1 ends in no length (m:ss).").arg(line));
+            return;
+        }
+        lengths.push_back(lengthText(*d));
+    }
+    QStringList items;
+    for (const std::string& l : lengths)
+        items << qstr(l);
+    SleeveLengths->setText(items.join(QStringLiteral(", ")));
+    Note->setText(QStringLiteral("The sleeve's lengths of %1 tracks, from the track list.").arg(items.size()));
+}
+
 bool FindTracksDialog::eventFilter(QObject* watched, QEvent* e)
 {
+    // A track list pasted whole, a track a line: its lengths.
+    if (watched == SleeveLengths && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.contains(QLatin1Char('\n')))
+            return false;
+        window_.guarded([this, &text] { pasteTrackList(text.toStdString()); });
+        return true;
+    }
     if (watched == CutList && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
@@ -440,12 +569,27 @@ bool FindTracksDialog::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
+void FindTracksDialog::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    // Closed, the proposal leaves the waveform (a minimised dialog keeps it).
+    if (!e->spontaneous())
+        emit proposalShown({});
+}
+
 void FindTracksDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (marked_ && !e->spontaneous())
+        markProposal(true);
     // Not when the window manager restores it: the user may have moved it.
-    if (!e->spontaneous())
+    // Beside the window rather than over it: its list and the waveform are
+    // worked on together.
+    if (!e->spontaneous()) {
         showOverMainWindow(*this, window_);
+        if (const QScreen* screen = window_.screen())
+            move(besideWindow(frameGeometry().size(), window_.frameGeometry(), screen->availableGeometry()));
+    }
 }
 
 } // namespace qs::ui

@@ -12,10 +12,16 @@
 //
 // A proposal changes nothing in the document: its seconds are marked in the
 // seconds grid (a colour over the rows, the cells untouched) until "Apply" or
-// a new recording (the session announces it). "Apply" over break points
+// a new recording (the session announces it), and while the dialog shows,
+// the waveform draws its cuts dashed (proposalShown). It is listed a track a
+// row: where the track starts, the gap before it, its length and, with the
+// sleeve's lengths, the sleeve's beside it, flagged when they differ by more
+// than 5 s. A click on a row selects the second its cut lands on, as a click
+// in the seconds grid does. "Apply" over break points
 // already set asks whether to replace them or add to them (session/ApplyProposal.h).
 //
-// Shown without waiting; the main window stays usable while it is open.
+// Shown without waiting; the main window, the seconds grid and the waveform
+// take clicks and keys while it is open.
 // Closing it (Close, Esc, the close box) stops a pass that is reading.
 
 #include "core/analysis/TrackFinder.h"
@@ -23,6 +29,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -59,21 +67,33 @@ public:
     QDoubleSpinBox* MinGap;
     QDoubleSpinBox* MinTrack;
     QCheckBox* AutomaticThreshold;
-    QDoubleSpinBox* Threshold; // dBFS, when not automatic
+    QDoubleSpinBox* Threshold; // dBFS, when not automatic; greyed, the one the last Find used
+    QLabel* ThresholdUsed;     // "-55 dB (automatic)" after a Find
+    // The sleeve's track lengths, m:ss each, separated by commas or blanks:
+    // with two or more, exactly that many tracks, cut where they fit best.
+    // A track list pasted into it (a track a line, each ending in its
+    // length, as sleeves and shops print them) leaves its lengths.
+    QLineEdit* SleeveLengths;
     QPushButton* FindButton;
     QPushButton* CancelButton; // enabled while the pass reads
-    // One row a proposed cut: time, gap from, gap to, gap length, gap level,
-    // kind. A double click or Enter on a row selects its second in the
-    // seconds grid.
+    // One row a track: number, start, gap from, gap to, gap length, gap
+    // level, kind (the first track's start is no cut: "start"), length, the
+    // sleeve's length. A click, a double click or Enter on a row selects
+    // the second its cut lands on (the first track's: second 0).
     QTableWidget* CutList;
-    QLabel* Note; // the finder's summary, or why it found fewer tracks
+    enum Column { TrackColumn, TimeColumn, GapFromColumn, GapToColumn, GapLengthColumn, GapLevelColumn, KindColumn,
+                  LengthColumn, SleeveColumn, ColumnCount };
+    QLabel* Note; // the finder's status line, then why it found fewer tracks or what to try
     QPushButton* ApplyButton;
     QPushButton* CloseButton;
 
     // The window's analysis, which this dialog waits on.
     AnalysisService& analysis() { return analysis_; }
-    // The settings as the controls show them.
+    // The settings as the controls show them. The sleeve's lengths go in
+    // only when every item of the field is a length.
     FinderSettings settings() const;
+    // The field's lengths in seconds; nothing when an item is no length.
+    std::optional<std::vector<double>> sleeveLengths() const;
     // The proposal listed: cuts on listed seconds other than 0, in time order.
     const std::vector<ProposedCut>& proposal() const { return cuts_; }
 
@@ -87,8 +107,14 @@ public:
     void shutDown();
     void reject() override;
 
+signals:
+    // The proposed cuts to draw, in seconds, in time order: empty once the
+    // dialog hides, the proposal is applied or a recording comes.
+    void proposalShown(const std::vector<double>& cuts);
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -106,12 +132,15 @@ private:
     void clearProposal(const QString& note);
     void markProposal(bool on);
     void selectCutSecond(int row);
+    void pasteTrackList(const std::string& list);
+    void fillRows(const FinderResult& found, double audioSeconds);
 
     TForm1& window_;
     Session& session_;
     AnalysisService& analysis_;
     bool waiting_ = false; // Find waits for the pass: the bar and Cancel are ours
     std::vector<ProposedCut> cuts_;
+    bool marked_ = false; // the proposal is marked (found, not applied)
 };
 
 } // namespace qs::ui

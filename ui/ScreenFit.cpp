@@ -24,4 +24,21 @@ WindowFit fitToScreen(const QRect& frame, const QMargins& chrome, const QRect& r
     return fit;
 }
 
+QPoint besideWindow(const QSize& size, const QRect& main, const QRect& room)
+{
+    const int rightSpace = room.right() - main.right();
+    const int leftSpace = main.left() - room.left();
+    int x = 0;
+    if (rightSpace >= size.width())
+        x = main.right() + 1;
+    else if (leftSpace >= size.width())
+        x = main.left() - size.width();
+    else if (rightSpace >= leftSpace)
+        x = room.right() + 1 - size.width();
+    else
+        x = room.left();
+    const int y = std::min(main.top(), room.bottom() + 1 - size.height());
+    return {std::max(x, room.left()), std::max(y, room.top())};
+}
+
 } // namespace qs::ui

@@ -1,5 +1,6 @@
 #include "ui/TForm1.h"
 
+#include "core/document/BreakPoints.h"
 #include "export/SndfileFlacEncoder.h"
 #include "session/BreakControls.h"
 #include "session/FormCreate.h"
@@ -143,6 +144,11 @@ TForm1::TForm1(MciChannel& channel)
     session_.trackFiles.flacEncoder = [] { return makeSndfileFlacEncoder(); };
     setTrackFileOptions(session_, rememberedTrackFileOptions());
     bindHandlers();
+    session_.listen([window = QPointer<TForm1>(this)](Change change) {
+        if (window && change == Change::Recording)
+            window->updateRecordingEntries();
+    });
+    updateRecordingEntries();
 
     FormCreate(session_);
     setWindowTitle(QStringLiteral("Quillstone"));
@@ -595,9 +601,20 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void TForm1::updateRecordingEntries()
+{
+    const Document& doc = session_.doc;
+    const bool loaded = !doc.sourcePath.empty() && doc.waveInfo.samplesPerSec > 0 && lastListed(doc) >= 0;
+    FindTracksEntry->setEnabled(loaded);
+    TrackFilesEntry->setEnabled(loaded);
+}
+
 void TForm1::Open1Click()
 {
-    if (!qs::Open1Click(session_))
+    const bool opened = qs::Open1Click(session_);
+    // A refused load puts the recording before it back, or none.
+    updateRecordingEntries();
+    if (!opened)
         return;
     // A recording just loaded: the seconds list takes the keyboard, so the
     // arrows, B and Space work at once.

@@ -185,6 +185,9 @@ private:
     friend class FindTracksDialog; // its handlers run guarded too
     friend class TitlesDialog;
 
+    // Find Tracks and Track Files work on a loaded recording: on exactly
+    // while one is.
+    void updateRecordingEntries();
     void buildMenus();
     void buildControls();
     void buildLabels(QWidget* client);

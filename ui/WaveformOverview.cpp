@@ -168,6 +168,10 @@ bool WaveformOverview::ensureColumns()
         else
             columns_[static_cast<size_t>(lane)].assign(static_cast<size_t>(view_.width), wave::PeakRange{});
     }
+    if (analysis_)
+        wave::columnLoudness(*analysis_, view_, loudness_);
+    else
+        loudness_.assign(static_cast<size_t>(std::max(view_.width, 0)), wave::kNoLoudness);
     return true;
 }
 
@@ -197,7 +201,7 @@ void WaveformOverview::ensureCuts()
         // a positive offset: only then is there a cut to show.
         if (k == 0 && t.firstFrame == 0)
             continue;
-        cuts_.push_back({static_cast<double>(t.firstFrame) / rate(), static_cast<int>(k) + 1});
+        cuts_.push_back({static_cast<double>(t.firstFrame) / rate(), static_cast<int>(k) + 1, t.startSecond});
     }
 }
 
@@ -214,6 +218,60 @@ wave::PeakRange WaveformOverview::drawnPeak(int lane, int x)
     return peakAt(columns_, lane, x);
 }
 
+float WaveformOverview::drawnLoudness(int x)
+{
+    if (ensureColumns())
+        layerValid_ = false;
+    return x >= 0 && x < static_cast<int>(loudness_.size()) ? loudness_[static_cast<size_t>(x)] : wave::kNoLoudness;
+}
+
+void WaveformOverview::reveal(double seconds)
+{
+    if (!hasRecording() || seconds < 0)
+        return;
+    const double margin = wave::visibleSeconds(view_) / 20.0;
+    double start = view_.startSeconds;
+    if (seconds < start + margin)
+        start = seconds - margin;
+    else if (seconds > wave::timeAtPixel(view_, view_.width) - margin)
+        start = seconds + margin - wave::visibleSeconds(view_);
+    else
+        return;
+    setView({start, view_.secondsPerPixel, width()});
+}
+
+void WaveformOverview::setProposal(std::vector<double> seconds)
+{
+    if (seconds == proposal_)
+        return;
+    proposal_ = std::move(seconds);
+    update();
+}
+
+std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
+{
+    ensureCuts();
+    // Thousands of cuts on a long recording: only the labels that fit are
+    // measured, each clear of the one before.
+    std::vector<CutLabel> labels;
+    const QFontMetrics metrics(font());
+    const int top = waveRect().top() + 1;
+    int labelsEnd = -1;
+    for (const Cut& c : cuts_) {
+        const double fx = xOfTime(c.seconds);
+        if (fx < -40 || fx >= width())
+            continue;
+        const int x = static_cast<int>(std::floor(fx));
+        if (x + 1 <= labelsEnd)
+            continue;
+        const QString number = QString::number(c.track);
+        const QRect box(x + 1, top, metrics.horizontalAdvance(number) + 4, metrics.height());
+        labels.push_back({box, number, c.second});
+        labelsEnd = box.right() + 4;
+    }
+    return labels;
+}
+
 void WaveformOverview::paintLayer()
 {
     if (!layerNeedsDrawing(layer_, layerValid_, size(), devicePixelRatioF()))
@@ -225,9 +283,14 @@ void WaveformOverview::paintLayer()
     const QRect area = waveRect();
     rasterBands(layer_, area, silence_, pal.color(QPalette::Mid), 0.45f);
     const int n = lanes();
-    for (int lane = 0; lane < n; ++lane)
-        rasterColumns(layer_, laneRect(area, lane, n), columns_[static_cast<size_t>(lane)], pal.color(QPalette::Highlight),
-                      pal.color(QPalette::Mid));
+    // The loudness over the peaks, darker: the levels are the loudest
+    // channel's, the same band in every lane.
+    const QColor loud = pal.color(QPalette::Highlight).darker(190);
+    for (int lane = 0; lane < n; ++lane) {
+        const QRect at = laneRect(area, lane, n);
+        rasterColumns(layer_, at, columns_[static_cast<size_t>(lane)], pal.color(QPalette::Highlight), pal.color(QPalette::Mid));
+        rasterLoudness(layer_, at, loudness_, loud, 0.7f);
+    }
 
     QPainter p(&layer_);
     p.setFont(font());
@@ -277,13 +340,10 @@ void WaveformOverview::paintEvent(QPaintEvent*)
 
     // The cuts, each with the number of the track it starts where there is
     // room for it. Thousands of cuts on a long recording: the lines go in one
-    // call, and only the labels that fit are measured.
+    // call.
     const QColor cutColour = pal.color(QPalette::LinkVisited);
     const QFontMetrics metrics(font());
     std::vector<QLine> cutLines;
-    std::vector<std::pair<int, int>> labels; // x, track
-    int labelsEnd = -1;
-    const int digitWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     for (const Cut& c : cuts_) {
         const double fx = xOfTime(c.seconds);
         if (fx < -40 || fx >= width())
@@ -291,19 +351,34 @@ void WaveformOverview::paintEvent(QPaintEvent*)
         const int x = static_cast<int>(std::floor(fx));
         if (cutLines.empty() || cutLines.back().x1() != x)
             cutLines.emplace_back(x, area.top(), x, area.bottom());
-        if (x + 1 > labelsEnd) {
-            labels.emplace_back(x, c.track);
-            labelsEnd = x + 1 + digitWidth * static_cast<int>(std::to_string(c.track).size()) + 6;
-        }
     }
     p.setPen(cutColour);
     p.drawLines(cutLines.data(), static_cast<int>(cutLines.size()));
-    for (const auto& [x, track] : labels) {
-        const QString number = QString::number(track);
-        const QRect box(x + 1, area.top() + 1, metrics.horizontalAdvance(number) + 4, metrics.height());
-        p.fillRect(box, cutColour);
+    for (const CutLabel& l : cutLabels()) {
+        p.fillRect(l.box, cutColour);
         p.setPen(pal.color(QPalette::Base));
-        p.drawText(box, Qt::AlignCenter, number);
+        p.drawText(l.box, Qt::AlignCenter, l.text);
+    }
+
+    // The proposal: dashed, its numbers hollow boxes along the bottom, so
+    // they never hide a real cut's.
+    if (!proposal_.empty()) {
+        const QColor proposed = pal.color(QPalette::Text);
+        for (size_t k = 0; k < proposal_.size(); ++k) {
+            const double fx = xOfTime(proposal_[k]);
+            if (fx < -40 || fx >= width())
+                continue;
+            const int x = static_cast<int>(std::floor(fx));
+            p.setPen(QPen(proposed, 1, Qt::DashLine));
+            p.drawLine(x, area.top(), x, area.bottom());
+            const QString number = QString::number(k + 2);
+            const QRect box(x + 1, area.bottom() - metrics.height() - 1, metrics.horizontalAdvance(number) + 4,
+                            metrics.height());
+            p.fillRect(box, pal.color(QPalette::Base));
+            p.setPen(proposed);
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.drawText(box, Qt::AlignCenter, number);
+        }
     }
 
     if (playhead_ >= 0) {
@@ -373,6 +448,13 @@ void WaveformOverview::mouseReleaseEvent(QMouseEvent* e)
     pressed_ = false;
     if (panning_ || !hasRecording())
         return;
+    // A cut's number stands for its cut, whichever second lies under it.
+    for (const CutLabel& l : cutLabels()) {
+        if (l.box.contains(e->position().toPoint())) {
+            emit secondClicked(l.second);
+            return;
+        }
+    }
     const int second = wave::secondAtPixel(view_, e->position().x(), lastListed(doc_));
     if (second >= 0)
         emit secondClicked(second);

@@ -1,14 +1,16 @@
 #pragma once
 // The whole recording at a glance: the peaks of every pixel column from the
-// analysis (a lane a channel, or one lane with the channels folded), the
-// silent seconds shaded, every cut of the cut plan at its exact frame with the
-// number of the track it starts, the selected second and the playback
-// position. The wheel zooms around the pointer (never finer than one fine
+// analysis (a lane a channel, or one lane with the channels folded), its
+// loudness (the 10 ms levels) over them in a second shade, the silent seconds
+// shaded, every cut of the cut plan at its exact frame with the number of the
+// track it starts, the cuts Find Tracks proposes as dashed lines with theirs,
+// the selected second and the playback position. The wheel zooms around the pointer (never finer than one fine
 // peak entry a column), a drag pans; from the keyboard Home and End go to
 // either end, + and - zoom, Left and Right pan.
 //
 // It reads the document and draws; what a click means is the panel's
-// business: secondClicked and secondDoubleClicked report the second.
+// business: secondClicked and secondDoubleClicked report the second (a click
+// on a cut's number, the second that carries the cut).
 
 #include "core/analysis/Analysis.h"
 #include "core/analysis/WaveformMapping.h"
@@ -41,6 +43,11 @@ public:
     void setSelectedSecond(int second);
     // Seconds into the recording; below 0 when nothing plays.
     void setPlayhead(double seconds);
+    // Brings seconds into view, panning as little as it can.
+    void reveal(double seconds);
+    // The cuts Find Tracks proposes, in seconds, in time order; none when empty.
+    void setProposal(std::vector<double> seconds);
+    const std::vector<double>& proposal() const { return proposal_; }
     // Break points or offsets changed: the cut lines are drawn again.
     void breaksChanged();
     // The silent seconds changed (a load): their shading is drawn again.
@@ -55,14 +62,24 @@ public:
     int lanes() const;
     // The peak drawn in column x of a lane.
     wave::PeakRange drawnPeak(int lane, int x);
+    // The loudness drawn in column x, dBFS; wave::kNoLoudness where none is.
+    float drawnLoudness(int x);
     // The analysis drawn from; null when none.
     const std::shared_ptr<const Analysis>& analysis() const { return analysis_; }
     // The cut positions drawn, in seconds, with the number of the track each starts.
     struct Cut {
         double seconds = 0.0;
         int track = 0;
+        int second = 0; // the second whose break point (or offset, for the first) makes it
     };
     const std::vector<Cut>& cuts();
+    // The number boxes drawn at the cuts, where there is room for them.
+    struct CutLabel {
+        QRect box;
+        QString text;
+        int second = 0;
+    };
+    std::vector<CutLabel> cutLabels();
 
 signals:
     void secondClicked(int second);
@@ -105,6 +122,8 @@ private:
     // Caches of what is drawn, made again when their inputs change.
     std::vector<std::vector<wave::PeakRange>> columns_;
     bool columnsValid_ = false;
+    std::vector<float> loudness_;
+    std::vector<double> proposal_;
     std::vector<float> silence_;
     bool silenceValid_ = false;
     std::vector<Cut> cuts_;

@@ -123,6 +123,54 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
     }
 }
 
+namespace {
+
+// shade laid over the device pixels of cols x rows at alpha a.
+void blendDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, const QColor& shade, float a)
+{
+    const int red = shade.red(), green = shade.green(), blue = shade.blue();
+    const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
+    // A column holds few colours (the background, the wave, the centre
+    // line): each is mixed once.
+    QRgb lastUnder = 0, lastMixed = 0;
+    bool mixed = false;
+    for (int y = rows.from; y < rows.to; ++y) {
+        QRgb* line = pixels.line(y);
+        for (int c = cols.from; c < cols.to; ++c) {
+            const QRgb under = line[c];
+            if (!mixed || under != lastUnder) {
+                lastUnder = under;
+                lastMixed =
+                    qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), qAlpha(under));
+                mixed = true;
+            }
+            line[c] = lastMixed;
+        }
+    }
+}
+
+} // namespace
+
+void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& loudness, const QColor& shade,
+                    float alpha)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || lane.isEmpty())
+        return;
+    const qreal ratio = image.devicePixelRatio();
+    const Pixels pixels(image);
+    const int n = std::min(static_cast<int>(loudness.size()), lane.width());
+    for (int x = 0; x < n; ++x) {
+        const float db = loudness[static_cast<size_t>(x)];
+        if (db == wave::kNoLoudness)
+            continue;
+        const float fill = wave::loudnessFill(db);
+        const int top = sampleY(lane, fill);
+        const int bottom = std::max(sampleY(lane, -fill), top);
+        blendDevice(pixels, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
+                    deviceSpan(top, bottom + 1, ratio, image.height()), shade, alpha);
+    }
+}
+
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha)
 {
     if (image.format() != QImage::Format_ARGB32_Premultiplied || area.isEmpty())
@@ -131,30 +179,11 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
     const DeviceSpan rows = deviceSpan(area.top(), area.bottom() + 1, ratio, image.height());
     const int n = std::min(static_cast<int>(cover.size()), area.width());
     const Pixels pixels(image);
-    const int red = shade.red(), green = shade.green(), blue = shade.blue();
     for (int x = 0; x < n; ++x) {
         const float a = std::clamp(cover[static_cast<size_t>(x)] * maxAlpha, 0.0f, 1.0f);
         if (a <= 0)
             continue;
-        const DeviceSpan cols = deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width());
-        const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
-        // A column holds few colours (the background, the wave, the centre
-        // line): each is mixed once.
-        QRgb lastUnder = 0, lastMixed = 0;
-        bool mixed = false;
-        for (int y = rows.from; y < rows.to; ++y) {
-            QRgb* line = pixels.line(y);
-            for (int c = cols.from; c < cols.to; ++c) {
-                const QRgb under = line[c];
-                if (!mixed || under != lastUnder) {
-                    lastUnder = under;
-                    lastMixed = qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue),
-                                      qAlpha(under));
-                    mixed = true;
-                }
-                line[c] = lastMixed;
-            }
-        }
+        blendDevice(pixels, deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width()), rows, shade, a);
     }
 }
 

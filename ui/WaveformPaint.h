@@ -39,6 +39,12 @@ int sampleY(const QRect& lane, float value, float gain = 1.0f);
 // its thread pool, and the hand-over costs more than the drawing.
 void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::PeakRange>& columns, const QColor& wave,
                    const QColor& centre, float gain = 1.0f);
+// The loudness of each column (see wave::loudnessFill) as a band about the
+// lane's centre line, shade laid over the image's own colour at alpha: over
+// the peaks, so the quiet stretches of a recording whose clicks fill every
+// column's peak still read. Columns of kNoLoudness are left out.
+void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& loudness, const QColor& shade,
+                    float alpha);
 // A band over the full height of area in each column x whose cover[x] > 0,
 // shade laid over the image's own colour at maxAlpha x cover.
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha);

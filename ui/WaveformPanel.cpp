@@ -6,6 +6,7 @@
 #include "session/BreakControls.h"
 #include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
+#include "ui/FindTracksDialog.h"
 #include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <sys/stat.h>
 
@@ -61,6 +63,13 @@ WaveformPanel::WaveformPanel(TForm1& window) : QObject(&window), window_(window)
         overview_->setAnalysis(analysis_->analysis(), 0);
         editor_->setAnalysis(analysis_->analysis(), 0);
         overview_->setStatus(tr("Reading the recording..."));
+    });
+
+    // The proposal Find Tracks shows, dashed in both views while it shows it.
+    connect(&window_.findTracks(), &FindTracksDialog::proposalShown, this, [this](const std::vector<double>& cuts) {
+        proposal_ = cuts;
+        overview_->setProposal(cuts);
+        editor_->setProposal(cuts);
     });
 
     animate_.setInterval(kAnimateMs);
@@ -156,6 +165,7 @@ void WaveformPanel::buildPanel()
     connect(overview_, &WaveformOverview::secondClicked, this, [this](int s) { selectSecond(s); });
     connect(overview_, &WaveformOverview::secondDoubleClicked, this, [this](int s) { breakAtSecond(s); });
     connect(editor_, &CutEditor::offsetDragged, this, [this](int ms) { setOffset(ms); });
+    connect(editor_, &CutEditor::breakDragged, this, [this](int from, int to, int ms) { moveCut(from, to, ms); });
     connect(editor_, &CutEditor::nudged, this,
             [this](int d) { setOffset(offsetOf(window_.session().doc, editor_->second()) + d); });
     connect(editor_, &CutEditor::playAroundRequested, this, [this] { playAroundCut(); });
@@ -487,6 +497,10 @@ void WaveformPanel::changed(Change change)
         if (!startingHeld_)
             heldCut_ = -1;
         followSelection();
+        // Selected elsewhere (the grid, Find Tracks' list): the overview
+        // brings it into view.
+        if (selectedSecond() >= 0)
+            overview_->reveal(selectedSecond() + 0.5);
         break;
     case Change::Playback: followPlayback(); break;
     }
@@ -542,6 +556,14 @@ void WaveformPanel::setOffset(int ms)
     guarded([this, ms] { qs::setOffset(window_.session(), selectedSecond(), ms); });
 }
 
+void WaveformPanel::moveCut(int from, int to, int ms)
+{
+    updateEditable();
+    if (!editor_->editable() || from != selectedSecond())
+        return;
+    guarded([&] { moveBreak(window_.session(), from, to, ms); });
+}
+
 void WaveformPanel::playAroundCut()
 {
     // As "Play": only while it could be pressed.
@@ -549,11 +571,16 @@ void WaveformPanel::playAroundCut()
         return;
     const Document& doc = window_.session().doc;
     const int cut = editor_->second();
-    const int cutMs = cutPointMs(doc, cut);
+    int cutMs = cutPointMs(doc, cut);
+    // No cut on the second, a proposed one in its reach: that is the one to hear.
+    if (!hasBreakAt(doc, cut))
+        for (const double t : proposal_)
+            if (cutToBreak(t).second == cut)
+                cutMs = static_cast<int>(std::lround(t * 1000.0));
     // The controller plays from the cut point of the selected second, so the
     // lead-in is that of the nearest second about 2 s before: within half a
     // second (at most a second with offsets on both) of 2 s.
-    const int lead = wave::leadInSecond(doc, cut);
+    const int lead = wave::leadInSecond(doc, cut, cutMs);
     const int64_t endMs = cutMs + 2000;
     heldCut_ = cut;
     startingHeld_ = true;

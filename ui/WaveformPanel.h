@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -80,6 +81,10 @@ public:
     void selectSecond(int second);
     void breakAtSecond(int second);
     void setOffset(int ms);
+    // A drag took the break point of second from on to second to, at ms.
+    void moveCut(int from, int to, int ms);
+    // Plays around the cut of the editor's second, or around the proposed cut
+    // in its reach when the second carries no break point.
     void playAroundCut();
 
 private:
@@ -158,6 +163,7 @@ private:
     // "Play around the cut" holds the editor on its cut while the playback
     // moves the selected row, and selects that cut again when it ends.
     int heldCut_ = -1;
+    std::vector<double> proposal_; // Find Tracks' proposed cuts, seconds, while its dialog shows them
     bool startingHeld_ = false; // inside playAroundCut: its own row moves are no end
 };
 

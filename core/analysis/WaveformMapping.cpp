@@ -190,6 +190,51 @@ double tickStep(double secondsPerPixel, double minPixels)
     return step;
 }
 
+void columnLoudness(const Analysis& analysis, const TimeView& v, std::vector<float>& out)
+{
+    out.assign(static_cast<size_t>(v.width > 0 ? v.width : 0), kNoLoudness);
+    const auto blocks = static_cast<int64_t>(analysis.levels.size());
+    if (analysis.rate <= 0 || analysis.blockFrames <= 0 || blocks == 0)
+        return;
+    const int64_t frames = std::min(analysis.frames, blocks * analysis.blockFrames);
+    for (int x = 0; x < v.width; ++x) {
+        FrameSpan f = columnFrames(v, analysis.rate, x);
+        // A column narrower than a frame still shows the block it lies in.
+        if (f.end <= f.first)
+            f.end = f.first + 1;
+        f.first = std::max<int64_t>(f.first, 0);
+        f.end = std::min(f.end, frames);
+        if (f.end <= f.first)
+            continue;
+        const int64_t b0 = f.first / analysis.blockFrames;
+        const int64_t b1 = std::min((f.end - 1) / analysis.blockFrames, blocks - 1);
+        double power = 0.0;
+        for (int64_t b = b0; b <= b1; ++b)
+            power += std::pow(10.0, analysis.levels[static_cast<size_t>(b)] / 10.0);
+        out[static_cast<size_t>(x)] = static_cast<float>(10.0 * std::log10(power / static_cast<double>(b1 - b0 + 1)));
+    }
+}
+
+float loudnessFill(float db)
+{
+    if (!(db > kLoudnessFloorDb))
+        return 0.0f;
+    return std::min(1.0f, (db - kLoudnessFloorDb) / -kLoudnessFloorDb);
+}
+
+DraggedCut cutAfterDrag(int second, int startOffsetMs, double dx, double secondsPerPixel, bool earlier, bool later)
+{
+    // Never further than one second on from the start of the drag.
+    const double moved = std::clamp(dx * secondsPerPixel * 1000.0, -2.0 * kMaxOffsetMs - 1000.0, 2.0 * kMaxOffsetMs + 1000.0);
+    const long target = static_cast<long>(startOffsetMs) + std::lround(moved);
+    const auto held = [](long ms) { return static_cast<int>(std::clamp<long>(ms, kMinOffsetMs, kMaxOffsetMs)); };
+    if (target > kMaxOffsetMs && later)
+        return {second + 1, held(target - 1000)};
+    if (target < kMinOffsetMs && earlier)
+        return {second - 1, held(target + 1000)};
+    return {second, held(target)};
+}
+
 int offsetAfterDrag(int startOffsetMs, double dx, double secondsPerPixel)
 {
     const double moved = std::clamp(dx * secondsPerPixel * 1000.0, -2.0 * kMaxOffsetMs, 2.0 * kMaxOffsetMs);
@@ -218,9 +263,11 @@ int nearestSecondAtPixel(const TimeView& v, double x, int lastListed)
     return heldSecond(std::round(timeAtPixel(v, x)), lastListed);
 }
 
-int leadInSecond(const Document& doc, int second)
+int leadInSecond(const Document& doc, int second) { return leadInSecond(doc, second, cutPointMs(doc, second)); }
+
+int leadInSecond(const Document& doc, int second, int cutMs)
 {
-    const int target = cutPointMs(doc, second) - 2000;
+    const int target = cutMs - 2000;
     int best = 0;
     int bestDistance = -1;
     for (int k = second - 3; k <= second - 1; ++k) {

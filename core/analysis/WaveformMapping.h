@@ -85,6 +85,21 @@ void columnPeaksFromSamples(const float* samples, int64_t first, int64_t count, 
 // after every extension coarse equals what the finished pass folds.
 void extendCoarse(const PeakSummary& fine, PeakSummary& coarse);
 
+// The loudness of every column: the RMS level, in dBFS, of the analysis's
+// 10 ms blocks whose frames overlap the column's, folded as power (the mean
+// of 10^(L/10) over those blocks, back to decibels), so a click among quiet
+// blocks raises a column far less than it raises its peak. out gets width
+// values; columns before the recording or past the levels held are
+// kNoLoudness.
+inline constexpr float kNoLoudness = -std::numeric_limits<float>::infinity();
+void columnLoudness(const Analysis& analysis, const TimeView& v, std::vector<float>& out);
+// How much of a lane's half height a loudness fills: 0 at kLoudnessFloorDb
+// and below, 1 at full scale, in decibels between, so the difference between
+// a gap (-60 dB) and quiet music (-35 dB) is as plain as that between quiet
+// and loud music.
+inline constexpr float kLoudnessFloorDb = -60.0f;
+float loudnessFill(float db);
+
 // How much of each column is silent seconds, 0..1: silent(s) says whether
 // listed second s (0 <= s < seconds) is silent. Seconds past the list count
 // as not silent.
@@ -118,6 +133,19 @@ double tickStep(double secondsPerPixel, double minPixels);
 // follows the pointer to the millisecond, held within -500..500.
 int offsetAfterDrag(int startOffsetMs, double dx, double secondsPerPixel);
 
+// A drag of the cut line of second (whose cut is a break point) by dx
+// pixels, started at startOffsetMs: the offset follows the pointer to the
+// millisecond. Past -500 or +500 ms the cut goes to the neighbouring second
+// (when earlier, or later, allows it) with the offset that keeps it under the
+// pointer, held within that second's -500..500; otherwise it stops at the
+// limit. One neighbour a step: a drag further on starts from there.
+struct DraggedCut {
+    int second = 0;
+    int offsetMs = 0;
+    bool operator==(const DraggedCut&) const = default;
+};
+DraggedCut cutAfterDrag(int second, int startOffsetMs, double dx, double secondsPerPixel, bool earlier, bool later);
+
 // The second a click at x selects: the whole second the time lies in, held
 // within the listed seconds 0..lastListed. -1 when nothing is listed.
 int secondAtPixel(const TimeView& v, double x, int lastListed);
@@ -134,6 +162,9 @@ using qs::cutFrame;
 // the cut of second (the earlier one on a tie). Second 0 for a cut within
 // the first two seconds.
 int leadInSecond(const Document& doc, int second);
+// The same for a cut at cutMs that lies within second's reach but is not (yet)
+// its cut point: a proposed one.
+int leadInSecond(const Document& doc, int second, int cutMs);
 
 // --- template definitions ----------------------------------------------------
 

@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ImportAdding",
                  [](Desk& d) { importAnswered(d.s, importBreakPoints("8\n", d.doc()), "t.txt", Choice::Add); },
                  "Import Break Points"},
+        EditCase{"BreakDraggedToTheNextSecond", [](Desk& d) { ASSERT_TRUE(moveBreak(d.s, 5, 6, -450)); },
+                 "Move Break"},
         EditCase{"TitlesTyped",
                  [](Desk& d) {
                      AlbumTexts t = d.s.texts;

@@ -67,7 +67,7 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !service().running(); }, 60000));
         QCoreApplication::processEvents();
     }
-    size_t proposed() const { return static_cast<size_t>(window->findTracks().CutList->rowCount()); }
+    size_t proposed() const { return window->findTracks().proposal().size(); }
 
     TempDir settingsDir;
     ui::WaveformPanel* panel = nullptr;

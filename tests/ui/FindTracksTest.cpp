@@ -20,7 +20,12 @@
 #include <QTableWidget>
 #include <QWindow>
 
+#include "core/analysis/FinderTexts.h"
+
+#include <QLineEdit>
+
 #include <filesystem>
+#include <fstream>
 
 namespace qs::test {
 namespace {
@@ -114,12 +119,19 @@ public:
 
 };
 
-const Rows kSideProposal = {
-    {"0:00:42.500", "0:00:40.000", "0:00:43.000", "3.000", "-120.0", "gap"},
-    {"0:01:27.500", "0:01:25.000", "0:01:28.000", "3.000", "-120.0", "gap"},
-};
+// A track a row: the first from the start, then one a cut; lengths from cut
+// to cut (42.5 s, 45 s, and the rest: 40.5 s of the usual side); no sleeve.
+Rows sideProposal(const char* lastLength = "0:41")
+{
+    return {
+        {"1", "0:00:00.000", "", "", "", "", "start", "0:43", ""},
+        {"2", "0:00:42.500", "0:00:40.000", "0:00:43.000", "3.000", "-120.0", "gap", "0:45", ""},
+        {"3", "0:01:27.500", "0:01:25.000", "0:01:28.000", "3.000", "-120.0", "gap", lastLength, ""},
+    };
+}
+const Rows kSideProposal = sideProposal();
 
-TEST_F(FindTracksTest, TheTracksMenuOpensTheDialogOverTheWindow)
+TEST_F(FindTracksTest, TheTracksMenuOpensTheDialogOverTheWindowOnceARecordingIsLoaded)
 {
     QStringList menus;
     for (QAction* a : window->menuBar()->actions())
@@ -129,17 +141,34 @@ TEST_F(FindTracksTest, TheTracksMenuOpensTheDialogOverTheWindow)
     EXPECT_EQ(window->FindTracksEntry->shortcut().toString(), "Ctrl+F");
     EXPECT_NE(ui::shortcutsText().find("Ctrl+F"), std::string::npos) << "Help lists the key";
 
+    // Nothing loaded, nothing to find nor to name: both entries are off,
+    // and stay off when a load fails with nothing before it.
+    const std::string broken = (dir / "broken.wav").string();
+    std::ofstream(broken) << "RIFF, but not a wave";
+    for (const bool afterFailedOpen : {false, true}) {
+        if (afterFailedOpen)
+            open(broken);
+        EXPECT_FALSE(window->FindTracksEntry->isEnabled()) << afterFailedOpen;
+        EXPECT_FALSE(window->TrackFilesEntry->isEnabled()) << afterFailedOpen;
+    }
+    ASSERT_EQ(messages.size(), 1u) << "the failed load said why";
+    openDialog();
+    EXPECT_FALSE(dialog().isVisible()) << "Ctrl+F does nothing";
+
+    open(writeSide());
+    EXPECT_TRUE(window->FindTracksEntry->isEnabled());
+    EXPECT_TRUE(window->TrackFilesEntry->isEnabled());
+    // A failed load puts the recording before it back, and with it the entries.
+    open(broken);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(window->FindTracksEntry->isEnabled());
+    EXPECT_TRUE(window->TrackFilesEntry->isEnabled());
+
     openDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog()));
     EXPECT_EQ(dialog().windowTitle(), "Find Tracks");
     EXPECT_EQ(dialog().windowHandle()->transientParent(), window->windowHandle());
     EXPECT_TRUE(window->isEnabled()) << "the window stays usable beside it";
-
-    // Nothing loaded: nothing to read.
-    pressFind();
-    EXPECT_FALSE(runner().running());
-    EXPECT_EQ(runner().passes(), 0);
-    EXPECT_EQ(note(), "Open a recording first.");
 }
 
 TEST_F(FindTracksTest, FindListsTheProposalAndMarksItsSecondsWithoutTouchingTheDocument)
@@ -152,7 +181,13 @@ TEST_F(FindTracksTest, FindListsTheProposalAndMarksItsSecondsWithoutTouchingTheD
 
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(listed(), kSideProposal);
-    EXPECT_TRUE(note().starts_with("2 cuts proposed; threshold ")) << note();
+    EXPECT_TRUE(dialog().CutList->isColumnHidden(ui::FindTracksDialog::SleeveColumn)) << "no sleeve lengths given";
+    EXPECT_TRUE(note().starts_with("3 tracks found; gaps quieter than ")) << note();
+    // The greyed threshold shows what the automatic one came to.
+    EXPECT_FALSE(dialog().Threshold->isEnabled());
+    const std::string used = dialog().ThresholdUsed->text().toStdString();
+    EXPECT_TRUE(used.ends_with(" dB (automatic)")) << used;
+    EXPECT_EQ(decibelText(dialog().Threshold->value()) + " (automatic)", used);
     EXPECT_EQ(markedRows(), (std::vector<int>{44, 89})) << "the rows of seconds 43 and 88";
     EXPECT_EQ(secondsGrid(), gridBefore) << "no cell changes";
     EXPECT_EQ(doc().breakCount, 0);
@@ -162,7 +197,7 @@ TEST_F(FindTracksTest, FindListsTheProposalAndMarksItsSecondsWithoutTouchingTheD
     // A listed cut, double-clicked, selects its second in the seconds grid.
     // Through the dialog's window, so the list sees the whole sequence.
     QTableWidget* list = dialog().CutList;
-    const QPoint at = list->viewport()->mapTo(&dialog(), list->visualRect(list->model()->index(1, 0)).center());
+    const QPoint at = list->viewport()->mapTo(&dialog(), list->visualRect(list->model()->index(2, 0)).center());
     QTest::mouseDClick(dialog().windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(window->currentRow(GridId::StringGrid1), 89);
     EXPECT_EQ(label(LabelId::Label12), "00:01:28");
@@ -170,7 +205,7 @@ TEST_F(FindTracksTest, FindListsTheProposalAndMarksItsSecondsWithoutTouchingTheD
     // waiting, "Find" would list one cut.
     dialog().ExactTracks->click();
     dialog().TrackCount->setValue(2);
-    list->setCurrentCell(0, 0);
+    list->setCurrentCell(1, 0);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(window->currentRow(GridId::StringGrid1), 44);
@@ -182,7 +217,7 @@ TEST_F(FindTracksTest, ApplyMakesTheProposalBreakPointsAndTracks)
     open(writeSide());
     openDialog();
     find();
-    ASSERT_EQ(listed().size(), 2u);
+    ASSERT_EQ(listed().size(), 3u);
     pressApply();
 
     EXPECT_TRUE(applyQuestions.empty()) << "no break points to ask about";
@@ -255,12 +290,12 @@ TEST_F(FindTracksTest, TheRecordingIsReadOncePerLoad)
         const char* name;
         int tracks; // 0: automatic
         size_t rows;
-        const char* first;
-        const char* noteStart;
+        const char* first; // the first cut
+        const char* noteLine; // a line of the note
     } settings[] = {
-        {"automatic", 0, 2, "0:00:42.500", "2 cuts proposed"},
-        {"exactly 2", 2, 1, "0:00:42.500", "1 cut proposed"},
-        {"exactly 9", 9, 3, nullptr, "The recording (128 s) holds only 4 tracks of at least 30 s, not 9."},
+        {"automatic", 0, 3, "0:00:42.500", "3 tracks found"},
+        {"exactly 2", 2, 2, "0:00:42.500", "2 tracks found"},
+        {"exactly 9", 9, 4, nullptr, "\nThe recording (128 s) holds only 4 tracks of at least 30 s, not 9."},
     };
     for (const auto& s : settings) {
         SCOPED_TRACE(s.name);
@@ -273,9 +308,9 @@ TEST_F(FindTracksTest, TheRecordingIsReadOncePerLoad)
         find();
         ASSERT_EQ(listed().size(), s.rows);
         if (s.first) {
-            EXPECT_EQ(listed()[0][0], s.first);
+            EXPECT_EQ(listed()[1][ui::FindTracksDialog::TimeColumn], s.first);
         }
-        EXPECT_TRUE(note().starts_with(s.noteStart)) << note();
+        EXPECT_NE(note().find(s.noteLine), std::string::npos) << note();
         EXPECT_EQ(runner().passes(), 1);
     }
 
@@ -294,7 +329,7 @@ TEST_F(FindTracksTest, TheRecordingIsReadOncePerLoad)
     EXPECT_TRUE(markedRows().empty());
     find();
     EXPECT_EQ(runner().passes(), 3);
-    EXPECT_EQ(listed(), kSideProposal);
+    EXPECT_EQ(listed(), sideProposal("0:51"));
 }
 
 // What was set for Open, Re-load and Generate Files before and during the
@@ -342,7 +377,7 @@ TEST_P(FindTracksHold, LoadAndGenerationCannotStart)
     EXPECT_EQ(window->Button3->isEnabled(), h.generateAfter);
     EXPECT_EQ(window->GenerateEntry->isEnabled(), h.generateAfter);
     EXPECT_FALSE(dialog().CancelButton->isEnabled());
-    EXPECT_EQ(listed().size(), 2u);
+    EXPECT_EQ(listed().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindTracksHold,
@@ -395,7 +430,7 @@ TEST_P(FindTracksStop, LeavesNoProposalAndTheControlsAsTheyWere)
     dialog().show();
     find();
     EXPECT_EQ(runner().passes(), 2);
-    EXPECT_EQ(listed(), kSideProposal);
+    EXPECT_EQ(listed(), sideProposal("8:36"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -425,6 +460,30 @@ TEST_F(FindTracksTest, AReadErrorInThePassIsShownAsAnError)
     EXPECT_FALSE(runner().complete());
     EXPECT_TRUE(window->Open1->isEnabled());
     EXPECT_TRUE(window->Button4->isEnabled());
+}
+
+// What each setting does is on it; with no gap to cut at, the note says
+// what to try instead of listing nothing.
+TEST_F(FindTracksTest, TheSettingsSayWhatTheyDoAndANoteWithoutCutsSaysWhatToTry)
+{
+    const std::pair<QWidget*, const char*> tips[] = {
+        {dialog().Preset, presetTip()},       {dialog().MinGap, minGapTip()},
+        {dialog().MinTrack, minTrackTip()},   {dialog().Threshold, thresholdTip()},
+        {dialog().SleeveLengths, durationsTip()},
+    };
+    for (const auto& [widget, tip] : tips)
+        EXPECT_EQ(widget->toolTip().toStdString(), tip) << widget->objectName().toStdString();
+
+    const std::filesystem::path path = dir / "no gaps.wav";
+    WavBuilder({1, 1, 8000, 16, false}).tone(100.0, 0.3).write(path);
+    open(path.string());
+    openDialog();
+    find();
+    EXPECT_EQ(listed().size(), 1u) << "the one track, the whole recording";
+    EXPECT_FALSE(dialog().ApplyButton->isEnabled());
+    const std::string text = note();
+    EXPECT_TRUE(text.starts_with("No track breaks found")) << text;
+    EXPECT_NE(text.find("\nThe recording is about as loud everywhere"), std::string::npos) << text;
 }
 
 TEST_F(FindTracksTest, APresetSetsMinGapAndMinTrack)

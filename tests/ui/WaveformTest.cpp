@@ -7,18 +7,27 @@
 
 #include "core/analysis/Analysis.h"
 #include "core/analysis/WaveformMapping.h"
+#include "core/document/BreakPoints.h"
 #include "core/text/TimeTexts.h"
+#include "ui/AnalysisService.h"
 #include "ui/CutEditor.h"
+#include "ui/FindTracksDialog.h"
 #include "ui/ScreenFit.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSlider>
+#include <QTableWidget>
 
 #include <cmath>
+#include <filesystem>
 
 namespace qs::test {
 namespace {
@@ -62,12 +71,44 @@ public:
         return {static_cast<int>(std::floor(overview()->xOfTime(t))), overview()->height() / 2 + 8};
     }
 
-    void dragEditor(double fromX, double toX)
+    void dragEditor(double fromX, double toX) { dragEditorThrough(fromX, {toX}); }
+
+    // A press at fromX, a move to each of toXs, the release at the last.
+    void dragEditorThrough(double fromX, const std::vector<double>& toXs)
     {
         const int y = editor()->height() / 2 + 8;
-        QTest::mousePress(editor(), Qt::LeftButton, {}, QPoint(static_cast<int>(std::lround(fromX)), y));
-        QTest::mouseMove(editor(), QPoint(static_cast<int>(std::lround(toX)), y));
-        QTest::mouseRelease(editor(), Qt::LeftButton, {}, QPoint(static_cast<int>(std::lround(toX)), y));
+        const auto at = [y](double x) { return QPoint(static_cast<int>(std::lround(x)), y); };
+        QTest::mousePress(editor(), Qt::LeftButton, {}, at(fromX));
+        for (const double x : toXs)
+            QTest::mouseMove(editor(), at(x));
+        QTest::mouseRelease(editor(), Qt::LeftButton, {}, at(toXs.back()));
+    }
+
+    // 8 kHz mono: 40 s of tone, 3 s of digital silence, 42 s of tone, 3 s of
+    // silence, 40 s of tone. Find Tracks proposes cuts at 42.5 s and 87.5 s.
+    std::string writeSide(const std::string& name = "side.wav")
+    {
+        const std::filesystem::path path = dir / name;
+        WavBuilder({1, 1, 8000, 16, false}).tone(40.0, 0.3).silence(3.0).tone(42.0, 0.3).silence(3.0).tone(40.0, 0.3).write(path);
+        return path.string();
+    }
+
+    ui::FindTracksDialog& finder() { return window->findTracks(); }
+
+    // Tracks > "Find Tracks...", then "Find", waiting for the pass.
+    void findTracks()
+    {
+        window->FindTracksEntry->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&finder()));
+        QTest::mouseClick(finder().FindButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !finder().analysis().running(); }, 60000));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        finder().hide();
+        WindowTest::TearDown();
     }
 
     TempDir settingsDir;
@@ -147,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(Waveform, ScreenFitTest,
         FitCase{"APanelAtTheTopKeepsTheTitleBarBelowIt", QRect(100, 0, 608, 628), QRect(0, 30, 1366, 738),
                 QSize(544, 600), QPoint(100, 30), QSize(600, 600)}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+struct BesideCase {
+    const char* name;
+    QRect main;
+    QSize size;
+    QPoint at;
+};
+
+// A dialog worked with beside the window (Find Tracks) covers as little of it as it can.
+TEST(BesideWindow, TheDialogGoesWhereItCoversLeastOfTheWindow)
+{
+    const BesideCase cases[] = {
+        {"RightWhereItFits", QRect(100, 50, 550, 700), QSize(600, 480), QPoint(650, 50)},
+        {"LeftWhenTheRightIsShort", QRect(700, 50, 550, 700), QSize(600, 480), QPoint(100, 50)},
+        {"AgainstTheRightEdgeWhenNeitherFits", QRect(195, 0, 552, 768), QSize(620, 480), QPoint(746, 0)},
+        {"AgainstTheLeftEdgeWhenThatSideIsWider", QRect(600, 0, 552, 768), QSize(620, 480), QPoint(0, 0)},
+        {"TopHeldOnTheScreen", QRect(100, 500, 550, 268), QSize(600, 480), QPoint(650, 288)},
+    };
+    for (const BesideCase& c : cases)
+        EXPECT_EQ(ui::besideWindow(c.size, c.main, kRoom), c.at) << c.name;
+}
 
 TEST_F(WaveformTest, ShownThePanelLiesUnderTheClientAreaTakesTheExtraRoomAndHidingRestoresTheFixedWindow)
 {
@@ -291,11 +353,13 @@ TEST_F(WaveformTest, ADragOfTheCutLineMovesTheOffsetToThePointerWithinHalfASecon
     ASSERT_NEAR(msPerPixel, 6000.0 / editor()->width(), 1e-9) << "the whole 6 s at first";
 
     int expected = 0;
-    for (const int dx : {40, -25, -7, 3000, -3000}) {
+    // Short of the limit (past it, see WaveformAcross).
+    for (const int dx : {40, -25, -7, 20}) {
         SCOPED_TRACE(testing::Message() << "drag by " << dx << " px");
         const double from = std::round(editor()->xOfTime(editor()->cutSeconds()));
         dragEditor(from, from + dx);
-        expected = std::clamp(expected + static_cast<int>(std::lround(dx * msPerPixel)), -500, 500);
+        expected += static_cast<int>(std::lround(dx * msPerPixel));
+        ASSERT_LE(std::abs(expected), 500);
         EXPECT_EQ(cell1(2, 6), std::to_string(expected)) << "the offset cell";
         EXPECT_EQ(doc().secondTable[5].offsetMs, expected);
         EXPECT_EQ(window->TrackBar2->value(), expected);
@@ -480,6 +544,206 @@ TEST_F(WaveformTest, WhileThePassReadsOnlyWhatItReadIsDrawnAndTheFinishedPassIsT
             EXPECT_TRUE(drawn.empty()) << "column " << x << " lies past what was read";
         }
     }
+}
+
+TEST_F(WaveformTest, TheLoudnessOverThePeaksIsTheLevelOfTheSoundUnderThem)
+{
+    open(writeSide());
+    showPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->analysis().complete(), 10000);
+    const auto loudnessAt = [this](double t) {
+        return overview()->drawnLoudness(static_cast<int>(std::floor(overview()->xOfTime(t))));
+    };
+    const double tone = 20 * std::log10(0.3 / std::sqrt(2.0)); // a sine's RMS
+    for (const double t : {5.0, 20.0, 60.0, 110.0})
+        EXPECT_NEAR(loudnessAt(t), tone, 0.1) << t << " s";
+    for (const double t : {41.5, 86.5})
+        EXPECT_NEAR(loudnessAt(t), kSilenceDb, 0.01) << t << " s";
+}
+
+TEST_F(WaveformTest, AClickOnACutsNumberSelectsThatCutsSecond)
+{
+    openWithBreakAt5();
+    showPanel();
+    window->TrackBar2->setValue(-400); // the cut at 4.6 s, in second 4
+    clickCell(1, 2);
+    settle();
+    const std::vector<ui::WaveformOverview::CutLabel> labels = overview()->cutLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, "2");
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, labels[0].box.center());
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 6) << "second 5, whose break point makes the cut";
+    EXPECT_EQ(editor()->second(), 5);
+    // Beside the number, the second under the pointer.
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, {labels[0].box.center().x(), overview()->height() - 4});
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 5);
+}
+
+TEST_F(WaveformTest, TheCutEditorDrawsEveryCutInViewAndNamesOnlyARealOne)
+{
+    openWithBreakAt5();
+    clickCell(1, 7);
+    QTest::keyClick(window->StringGrid1, Qt::Key_B); // breaks on 5 and 6
+    window->TrackBar2->setValue(200);
+    showPanel();
+    EXPECT_EQ(editor()->otherCuts(), std::vector<double>{5.0}) << "second 5's cut beside the selected one";
+    EXPECT_EQ(editor()->caption(), "Cut on 00:00:06, offset +200 ms");
+    clickCell(1, 9);
+    EXPECT_EQ(editor()->caption(), "00:00:08, no break point, offset 0 ms");
+    EXPECT_EQ(editor()->otherCuts(), (std::vector<double>{5.0, 6.2}));
+}
+
+// A drag of the cut line past its second's reach, 5 ms a pixel.
+struct AcrossCase {
+    const char* name;
+    std::vector<int> breaks; // set before
+    int dragged;             // the second whose cut line is dragged
+    std::vector<int> moves;  // ms from the cut where the press was, one a move
+    int second;              // where the dragged cut ends
+    int offset;
+    std::vector<int> breaksAfter;
+};
+void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveformAcross : public WaveformTest, public testing::WithParamInterface<AcrossCase> {};
+
+TEST_P(WaveformAcross, ADragPastTheReachMovesTheBreakToTheNeighbourOrStopsAtTheLimit)
+{
+    const AcrossCase& c = GetParam();
+    open(writeRecording());
+    for (const int b : c.breaks) {
+        clickCell(1, b + 1);
+        QTest::mouseClick(window->Button10, Qt::LeftButton);
+    }
+    clickCell(1, c.dragged + 1);
+    showPanel();
+    editor()->setView({editor()->cutSeconds() - 1.5, 0.005, 0});
+    ASSERT_DOUBLE_EQ(editor()->view().secondsPerPixel, 0.005);
+    const double from = std::round(editor()->xOfTime(editor()->cutSeconds()));
+    std::vector<double> to;
+    for (const int ms : c.moves)
+        to.push_back(from + ms / 5.0);
+    dragEditorThrough(from, to);
+
+    std::vector<int> breaks;
+    for (int s = 0; s <= lastListed(doc()); ++s)
+        if (hasBreakAt(doc(), s))
+            breaks.push_back(s);
+    EXPECT_EQ(breaks, c.breaksAfter);
+    EXPECT_EQ(offsetOf(doc(), c.second), c.offset);
+    EXPECT_EQ(cell1(2, c.second + 1), std::to_string(c.offset));
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), c.second + 1) << "the selection follows the cut";
+    EXPECT_EQ(window->TrackBar2->value(), c.offset);
+    EXPECT_EQ(editor()->second(), c.second);
+    EXPECT_EQ(label(LabelId::Label5), std::to_string(c.breaksAfter.size()));
+    if (c.second != c.dragged) {
+        EXPECT_EQ(offsetOf(doc(), c.dragged), 0) << "the old second keeps no offset";
+        EXPECT_EQ(cell1(2, c.dragged + 1), "0");
+        EXPECT_EQ(cell1(3, c.dragged + 1), "");
+        EXPECT_EQ(cell1(3, c.second + 1), "B");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaveformAcross,
+    testing::Values(AcrossCase{"Later", {5}, 5, {700}, 6, -300, {6}},
+                    AcrossCase{"Earlier", {5}, 5, {-800}, 4, 200, {4}},
+                    AcrossCase{"OnAndOn", {5}, 5, {400, 900, 1700}, 7, -300, {7}},
+                    AcrossCase{"ToAFreeSecondOnly", {5, 6}, 5, {700}, 5, 500, {5, 6}},
+                    AcrossCase{"NotPastTheLastListedSecond", {10}, 10, {700}, 10, 500, {10}},
+                    AcrossCase{"NeverOntoSecondZero", {1}, 1, {-900}, 1, -500, {1}},
+                    AcrossCase{"NoBreakPointNoMove", {5}, 3, {-900}, 3, -500, {5}}),
+    [](const testing::TestParamInfo<AcrossCase>& info) { return info.param.name; });
+
+TEST_F(WaveformTest, WhileFindTracksShowsItsProposalTheWindowAndTheWaveformTakeClicksAndKeys)
+{
+    open(writeSide());
+    showPanel();
+    findTracks();
+    const std::vector<double> proposal{42.5, 87.5};
+    EXPECT_EQ(overview()->proposal(), proposal) << "dashed on the overview";
+    ASSERT_TRUE(finder().isVisible());
+
+    clickCell(1, 21);
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 21) << "the seconds list takes clicks";
+    QTest::keyClick(window->StringGrid1, Qt::Key_B);
+    EXPECT_EQ(cell1(3, 21), "B") << "and keys";
+    QTest::mouseClick(overview(), Qt::LeftButton, {}, overviewAt(60.5));
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 61) << "the overview takes clicks";
+    clickCell(1, 21);
+    editor()->setFocus();
+    QTest::keyClick(editor(), Qt::Key_Right);
+    EXPECT_EQ(offsetOf(doc(), 20), 10) << "the cut editor takes keys";
+    EXPECT_EQ(overview()->proposal(), proposal);
+
+    // Closed, the proposal leaves the overview; shown again, it is back.
+    QTest::mouseClick(finder().CloseButton, Qt::LeftButton);
+    EXPECT_TRUE(overview()->proposal().empty());
+    window->FindTracksEntry->trigger();
+    EXPECT_EQ(overview()->proposal(), proposal);
+    // A Re-load takes it with it.
+    QTest::mouseClick(window->Button4, Qt::LeftButton);
+    EXPECT_TRUE(overview()->proposal().empty());
+    EXPECT_EQ(finder().CutList->rowCount(), 0);
+}
+
+TEST_F(WaveformTest, AResultRowClickSelectsItsCutAndPlayAroundTheCutPlaysIt)
+{
+    open(writeSide());
+    showPanel();
+    findTracks();
+    QTableWidget* list = finder().CutList;
+    ASSERT_EQ(list->rowCount(), 3);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 1)).center());
+    EXPECT_EQ(window->currentRow(GridId::StringGrid1), 89) << "second 88, where the cut at 87.5 s lands";
+    EXPECT_EQ(label(LabelId::Label12), "00:01:28");
+    EXPECT_EQ(editor()->second(), 88);
+    const double x = overview()->xOfTime(87.5);
+    EXPECT_TRUE(x >= 0 && x < overview()->width()) << "in view on the overview";
+
+    // Around the proposed cut, not the second's own start: from 85 s (the
+    // cut point nearest 2 s before it) to 2 s after it.
+    mci.commands.clear();
+    QTest::mouseClick(panel->playAroundButton(), Qt::LeftButton);
+    EXPECT_TRUE(mci.sent("play wfile from 85000 to 89500"));
+
+    // Applied, the proposal is the break points' now and no longer dashed.
+    mci.mode = "stopped";
+    QTRY_COMPARE_WITH_TIMEOUT(doc().playing, 0, 5000);
+    QTest::mouseClick(finder().ApplyButton, Qt::LeftButton);
+    EXPECT_TRUE(overview()->proposal().empty());
+    EXPECT_EQ(overview()->cuts().size(), 2u);
+}
+
+// With the sleeve's lengths, each track's length has the sleeve's beside it,
+// flagged where they differ by more than 5 s.
+TEST_F(WaveformTest, TheSleevesLengthsStandBesideTheTracksFoundFlaggedWhereTheyDiffer)
+{
+    open(writeSide());
+    // A track list pasted whole leaves its lengths.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1. Intro 0:43\n2. Song (0:45)\n3. Outro - 0:50\n"));
+    finder().SleeveLengths->setFocus();
+    QTest::keySequence(finder().SleeveLengths, QKeySequence::Paste);
+    EXPECT_EQ(finder().SleeveLengths->text(), "0:43, 0:45, 0:50");
+    findTracks();
+    QTableWidget* list = finder().CutList;
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_FALSE(list->isColumnHidden(ui::FindTracksDialog::SleeveColumn));
+    std::vector<std::string> sleeve;
+    for (int r = 0; r < 3; ++r)
+        sleeve.push_back(list->item(r, ui::FindTracksDialog::SleeveColumn)->text().toStdString());
+    EXPECT_EQ(sleeve[0], "0:43");
+    EXPECT_EQ(sleeve[1], "0:45");
+    EXPECT_TRUE(sleeve[2].starts_with("0:50 (")) << sleeve[2];
+    EXPECT_NE(sleeve[2].find("s shorter: listen)"), std::string::npos) << sleeve[2];
+    EXPECT_NE(list->item(2, ui::FindTracksDialog::SleeveColumn)->foreground(), list->item(1, 0)->foreground());
+    const std::string note = finder().Note->text().toStdString();
+    EXPECT_NE(note.find("1 track differs from the sleeve by more than 5 s"), std::string::npos) << note;
+
+    // A field that is no list of lengths is said, and nothing is found.
+    finder().SleeveLengths->setText(QStringLiteral("0:43, forty"));
+    QTest::mouseClick(finder().FindButton, Qt::LeftButton);
+    EXPECT_TRUE(finder().Note->text().startsWith("The sleeve lengths are two lengths or more"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A FLAC generation the user can work beside and stop, in a real window on a
 # virtual X display, with real key events. Ten minutes of noise with nine
-# gaps; Tracks > "Track Files..." by keys: FLAC. Ctrl+O, the path, Enter;
+# gaps; Ctrl+O, the path, Enter; Tracks > "Track Files..." by keys: FLAC;
 # a break point on every gap second; Ctrl+G. While the tracks are written
 # (the grids and buttons are off then, the menus are not), Alt+F must open
 # the File menu on screen within 200 ms (the pixels under it are compared
@@ -37,19 +37,20 @@ app_pid=$!
 main="$(wait_window '^Quillstone$')"
 sleep 0.5
 
-# Tracks > Track Files...: the format list has the keyboard; Down is FLAC.
-dialog="$(keys_until_shown "$main" '^Track Files$' alt+t k)"
-focus "$dialog"
-key Down
-key Return
-wait_gone '^Track Files$'
-
 dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
 focus "$dialog"
 xdotool type --delay 20 "$recording"
 key Return
 wait_gone '^Open$'
 sleep 1
+
+# Tracks > Track Files... (on once a recording is loaded): the format list
+# has the keyboard; Down is FLAC.
+dialog="$(keys_until_shown "$main" '^Track Files$' alt+t k)"
+focus "$dialog"
+key Down
+key Return
+wait_gone '^Track Files$'
 focus "$main"
 # A break point on the second after each gap: 60, 120, ... 540.
 for _ in $(seq 9); do

@@ -345,6 +345,94 @@ TEST(WaveformMapping, ADragMovesTheOffsetByThePointersTimeToTheMillisecondWithin
             << c.startMs << " ms dragged " << c.dx << " px at " << c.secondsPerPixel << " s/px";
 }
 
+// A break point dragged past its second's reach goes on to a free neighbour,
+// keeping the cut under the pointer; one that may not move stops at the limit.
+struct CutDragCase {
+    const char* name;
+    int startMs;
+    double dx; // pixels, at 1 ms a pixel
+    bool earlier, later;
+    wave::DraggedCut expect;
+};
+
+TEST(WaveformMapping, ACutDraggedPastItsReachGoesOnToTheNeighbouringSecond)
+{
+    const CutDragCase cases[] = {
+        {"within the reach", 0, 400, true, true, {5, 400}},
+        {"to the limit exactly", 0, 500, true, true, {5, 500}},
+        {"a millisecond past it", 0, 501, true, true, {6, -499}},
+        {"later", 400, 200, true, true, {6, -400}},
+        {"earlier", -400, -200, true, true, {4, 400}},
+        {"later not free", 400, 200, true, false, {5, 500}},
+        {"earlier not free", -400, -200, false, true, {5, -500}},
+        {"far past: one neighbour a step", 0, 1e9, true, true, {6, 500}},
+        {"far back", 0, -1e9, true, true, {4, -500}},
+    };
+    for (const CutDragCase& c : cases)
+        EXPECT_EQ(wave::cutAfterDrag(5, c.startMs, c.dx, 0.001, c.earlier, c.later), c.expect) << c.name;
+}
+
+// --- loudness -----------------------------------------------------------------
+
+// 8 frames a block at 1024 Hz (every time below exact in binary), 10
+// blocks: a loud start, digital silence, a click among quiet blocks, quiet
+// music to the end.
+constexpr double kBlock = 8.0 / 1024;
+
+Analysis levelsOnly()
+{
+    Analysis a;
+    a.rate = 1024;
+    a.channels = 1;
+    a.frames = 80;
+    a.blockFrames = 8;
+    a.levels = {-6.0f, -6.0f, -120.0f, -20.0f, -1.0f, -60.0f, -60.0f, -60.0f, -30.0f, -30.0f};
+    return a;
+}
+
+struct LoudnessCase {
+    const char* name;
+    TimeView view;
+    std::vector<float> expect; // dBFS; kNoLoudness where nothing is
+};
+
+TEST(WaveformMapping, ALoudnessColumnIsThePowerMeanOfItsBlocks)
+{
+    const float none = wave::kNoLoudness;
+    const LoudnessCase cases[] = {
+        {"a block a column", {0.0, kBlock, 10}, {-6, -6, -120, -20, -1, -60, -60, -60, -30, -30}},
+        // (10^-0.6 + 10^-0.6) / 2; (10^-12 + 10^-2) / 2: silence halves the power.
+        {"two blocks a column", {0.0, 2 * kBlock, 5}, {-6, -23.0103f, -4.0103f, -60, -30}},
+        // A click of -1 dB among three quiet blocks raises the column to -7 dB
+        // (its peak to full scale).
+        {"four blocks a column", {4 * kBlock, 4 * kBlock, 1}, {-7.0206f}},
+        {"before the recording and past the levels",
+         {-2 * kBlock, kBlock, 14},
+         {none, none, -6, -6, -120, -20, -1, -60, -60, -60, -30, -30, none, none}},
+        {"narrower than a frame", {3 * kBlock + 2.0 / 1024, 0.25 / 1024, 3}, {-20, -20, -20}},
+    };
+    for (const LoudnessCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out;
+        wave::columnLoudness(levelsOnly(), c.view, out);
+        ASSERT_EQ(out.size(), c.expect.size());
+        for (size_t x = 0; x < out.size(); ++x) {
+            if (c.expect[x] == none)
+                EXPECT_EQ(out[x], none) << "column " << x;
+            else
+                EXPECT_NEAR(out[x], c.expect[x], 1e-3) << "column " << x;
+        }
+    }
+    // A pass still reading: only the levels held count.
+    Analysis partial = levelsOnly();
+    partial.levels.resize(3);
+    std::vector<float> out;
+    wave::columnLoudness(partial, {0.0, 2 * kBlock, 5}, out);
+    EXPECT_NEAR(out[0], -6.0f, 1e-3);
+    EXPECT_NEAR(out[1], -120.0f, 1e-3) << "block 2 alone";
+    EXPECT_EQ(out[2], none);
+}
+
 struct ClickCase {
     TimeView view;
     double x;
