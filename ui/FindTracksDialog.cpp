@@ -36,7 +36,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -378,7 +382,25 @@ void FindTracksDialog::propose()
     if (!analysis || !analysis_.complete())
         return;
     const FinderSettings used = settings();
-    const FinderResult found = findTracks(*analysis, used);
+    // Over hours of levels the finder takes a good part of a second: it runs
+    // on a thread of its own while the window's messages go on. Another
+    // proposal asked for meanwhile, or a new recording, makes this one
+    // stale, and it is dropped.
+    const int ticket = ++proposals_;
+    const uint64_t recording = session_.revision(Change::Recording);
+    FindButton->setEnabled(false);
+    ApplyButton->setEnabled(false);
+    std::future<FinderResult> pending =
+        std::async(std::launch::async, [analysis, used] { return findTracks(*analysis, used); });
+    while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const struct FindAgain {
+        FindTracksDialog& d;
+        ~FindAgain() { d.FindButton->setEnabled(!d.waiting_); }
+    } findAgain{*this};
+    const FinderResult found = pending.get();
+    if (ticket != proposals_ || session_.revision(Change::Recording) != recording)
+        return;
     markProposal(false);
     cuts_ = listedCuts(session_.doc, found.cuts);
     fillRows(found, analysis->rate > 0 ? static_cast<double>(analysis->frames) / analysis->rate : 0.0);

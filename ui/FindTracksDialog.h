@@ -139,6 +139,7 @@ private:
     Session& session_;
     AnalysisService& analysis_;
     bool waiting_ = false; // Find waits for the pass: the bar and Cancel are ours
+    int proposals_ = 0;    // finder runs asked for: a later one makes an earlier one stale
     std::vector<ProposedCut> cuts_;
     bool marked_ = false; // the proposal is marked (found, not applied)
 };

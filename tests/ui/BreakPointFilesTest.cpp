@@ -591,7 +591,9 @@ TEST_F(BreakPointFilesTest, TrackFilesChosenInTheWindowAreNamedTaggedFlac)
         EXPECT_EQ(o.flacLevel, 8);
         EXPECT_EQ(o.namePattern, "%n - %t");
         EXPECT_TRUE(o.portableNames);
-        next.TrackFilesEntry->trigger();
+        // The entry waits for a recording; what it opens shows the choice.
+        EXPECT_FALSE(next.TrackFilesEntry->isEnabled());
+        next.TrackFilesEntryClick();
         EXPECT_EQ(next.trackFiles().Names->currentText(), "%n - %t");
         next.trackFiles().reject();
     }
