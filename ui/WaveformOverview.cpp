@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace qs::ui {
@@ -68,6 +69,7 @@ void WaveformOverview::showWhole()
 void WaveformOverview::viewChanged()
 {
     columnsValid_ = false;
+    grownFrom_ = -1;
     silenceValid_ = false;
     update();
 }
@@ -97,14 +99,31 @@ void WaveformOverview::recordingChanged()
 
 void WaveformOverview::setAnalysis(std::shared_ptr<const Analysis> analysis, int64_t framesDone)
 {
+    // The analysis grows in place: the same object again is more of it.
+    if (analysis.get() == analysis_.get()) {
+        analysisGrew(framesDone);
+        return;
+    }
     analysis_ = std::move(analysis);
     framesDone_ = framesDone;
     columnsValid_ = false;
+    grownFrom_ = -1;
     update();
 }
 
 void WaveformOverview::analysisGrew(int64_t framesDone)
 {
+    // Only the columns from the old end on change: over hours, all of them
+    // at every piece would hold the window up for a good part of 100 ms.
+    if (framesDone == framesDone_ && columnsValid_) {
+        update();
+        return;
+    }
+    // Columns stale for another reason (a new view) are all made again.
+    if (framesDone > framesDone_ && (columnsValid_ || grownFrom_ >= 0))
+        grownFrom_ = grownFrom_ < 0 ? framesDone_ : std::min(grownFrom_, framesDone_);
+    else
+        grownFrom_ = -1;
     framesDone_ = framesDone;
     columnsValid_ = false;
     update();
@@ -124,6 +143,7 @@ void WaveformOverview::setFolded(bool folded)
         return;
     folded_ = folded;
     columnsValid_ = false;
+    grownFrom_ = -1;
     update();
 }
 
@@ -160,7 +180,28 @@ bool WaveformOverview::ensureColumns()
     if (columnsValid_)
         return false;
     columnsValid_ = true;
+    const int64_t grownFrom = std::exchange(grownFrom_, -1);
     const int n = lanes();
+    if (grownFrom >= 0 && analysis_ && columns_.size() == static_cast<size_t>(n) && n > 0 &&
+        loudness_.size() == static_cast<size_t>(view_.width) &&
+        columns_[0].size() == static_cast<size_t>(view_.width)) {
+        // One column back: the old end may have lain inside it.
+        const int x0 = std::clamp(
+            static_cast<int>(std::floor(wave::pixelAtTime(view_, static_cast<double>(grownFrom) / rate()))) - 1, 0,
+            view_.width);
+        wave::TimeView rest = view_;
+        rest.startSeconds = wave::timeAtPixel(view_, x0);
+        rest.width = view_.width - x0;
+        std::vector<wave::PeakRange> peaks;
+        for (int lane = 0; lane < n; ++lane) {
+            wave::columnPeaks(*analysis_, rest, folded_ ? wave::kAllChannels : lane, peaks);
+            std::copy(peaks.begin(), peaks.end(), columns_[static_cast<size_t>(lane)].begin() + x0);
+        }
+        std::vector<float> loud;
+        wave::columnLoudness(*analysis_, rest, loud);
+        std::copy(loud.begin(), loud.end(), loudness_.begin() + x0);
+        return true;
+    }
     columns_.resize(static_cast<size_t>(n));
     for (int lane = 0; lane < n; ++lane) {
         if (analysis_)

@@ -122,6 +122,9 @@ private:
     // Caches of what is drawn, made again when their inputs change.
     std::vector<std::vector<wave::PeakRange>> columns_;
     bool columnsValid_ = false;
+    // The frame from which the columns are stale when only the analysis
+    // grew since they were made; -1: all of them.
+    int64_t grownFrom_ = -1;
     std::vector<float> loudness_;
     std::vector<double> proposal_;
     std::vector<float> silence_;
