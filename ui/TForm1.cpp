@@ -552,15 +552,17 @@ void TForm1::closeEvent(QCloseEvent* e)
     // and a stop keeps the whole ones.
     if (session_.loading || session_.generating) {
         e->ignore();
-        if (session_.generating && !closeRequested_) {
+        // A stop signal cannot wait for an answer: it stops at once.
+        if (session_.generating && !closeRequested_ && !leaveUnasked_) {
             if (askingToStop_)
                 return;
             askingToStop_ = true;
             const Choice answer = ask(stopAndCloseQuestion(session_.writingFolder));
             askingToStop_ = false;
             // The generation may have ended while the question was open;
-            // the answer still stands for the close.
-            if (answer != Choice::Yes)
+            // the answer still stands for the close. A stop signal that came
+            // meanwhile ended the question: it stops.
+            if (answer != Choice::Yes && !leaveUnasked_)
                 return;
             if (!session_.generating) {
                 close();

@@ -36,6 +36,12 @@ bool TForm1::askingToLeave() const
 void TForm1::closeUnasked()
 {
     leaveUnasked_ = true;
+    // The stop-and-close question open: it ends unanswered, and the close
+    // that asked it goes on as a stop.
+    if (askingToStop_ && qtDialogs_.openQuestion() != nullptr) {
+        qtDialogs_.openQuestion()->reject();
+        return;
+    }
     if (askingToLeave()) {
         // The question waits in a loop of its own: it ends as "Cancel", and
         // the close comes once the handler that asked has returned.

@@ -568,6 +568,18 @@ TEST_F(WindowTest, ClosingDuringGenerationAsksAndKeepsWritingOrStopsWithTheWhole
     }
 }
 
+TEST_F(WindowTest, AStopSignalDuringGenerationStopsWithoutAsking)
+{
+    openWithBreakAt5();
+    const CutPlan plan = makeCutPlan(doc());
+    QTimer::singleShot(0, window.get(), [&] { window->closeUnasked(); });
+    click(window->Button3);
+    EXPECT_FALSE(session().generating);
+    EXPECT_TRUE(questions.empty()) << "a signal cannot wait for an answer";
+    EXPECT_FALSE(window->isVisible());
+    wholeTracksIn(dir.path(), plan);
+}
+
 TEST_F(WindowTest, ClosingWhilePlayingClosesTheDeviceFirst)
 {
     open(writeRecording());
