@@ -83,14 +83,14 @@ RecordingRead readOffThread(Session& s, const std::string& path,
             done = shared.done;
         }
         const int32_t second = shared.lastSecond.load(std::memory_order_relaxed);
-        if (header)
+        if (header) {
             showHeader(*header);
+            headerShown = true;
+        }
         if (second != shown) {
             shown = second;
             s.ui.setProgressPosition(second + 1);
         }
-        if (header)
-            headerShown = true;
         // The accepted header is on screen before the pass ends, however
         // short: the messages run once after it whatever the reading does.
         // Before it they wait: the walk is a few small reads, and the first

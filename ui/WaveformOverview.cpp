@@ -182,37 +182,33 @@ bool WaveformOverview::ensureColumns()
     columnsValid_ = true;
     const int64_t grownFrom = std::exchange(grownFrom_, -1);
     const int n = lanes();
-    if (grownFrom >= 0 && analysis_ && columns_.size() == static_cast<size_t>(n) && n > 0 &&
-        loudness_.size() == static_cast<size_t>(view_.width) &&
-        columns_[0].size() == static_cast<size_t>(view_.width)) {
-        // One column back: the old end may have lain inside it.
-        const int x0 = std::clamp(
+    const size_t width = static_cast<size_t>(std::max(view_.width, 0));
+    const bool sized = columns_.size() == static_cast<size_t>(n) && loudness_.size() == width &&
+                       std::all_of(columns_.begin(), columns_.end(), [width](const auto& c) { return c.size() == width; });
+    // When only the analysis grew since the columns were made, those from
+    // one column before the old end on (it may have lain inside that one).
+    int x0 = 0;
+    if (grownFrom >= 0 && analysis_ && sized)
+        x0 = std::clamp(
             static_cast<int>(std::floor(wave::pixelAtTime(view_, static_cast<double>(grownFrom) / rate()))) - 1, 0,
-            view_.width);
-        wave::TimeView rest = view_;
-        rest.startSeconds = wave::timeAtPixel(view_, x0);
-        rest.width = view_.width - x0;
-        std::vector<wave::PeakRange> peaks;
-        for (int lane = 0; lane < n; ++lane) {
-            wave::columnPeaks(*analysis_, rest, folded_ ? wave::kAllChannels : lane, peaks);
-            std::copy(peaks.begin(), peaks.end(), columns_[static_cast<size_t>(lane)].begin() + x0);
-        }
-        std::vector<float> loud;
-        wave::columnLoudness(*analysis_, rest, loud);
-        std::copy(loud.begin(), loud.end(), loudness_.begin() + x0);
+            static_cast<int>(width));
+    if (x0 == 0) {
+        columns_.assign(static_cast<size_t>(n), std::vector<wave::PeakRange>(width));
+        loudness_.assign(width, wave::kNoLoudness);
+    }
+    if (!analysis_)
         return true;
-    }
-    columns_.resize(static_cast<size_t>(n));
+    wave::TimeView rest = view_;
+    rest.startSeconds = wave::timeAtPixel(view_, x0);
+    rest.width = static_cast<int>(width) - x0;
+    std::vector<wave::PeakRange> peaks;
     for (int lane = 0; lane < n; ++lane) {
-        if (analysis_)
-            wave::columnPeaks(*analysis_, view_, folded_ ? wave::kAllChannels : lane, columns_[static_cast<size_t>(lane)]);
-        else
-            columns_[static_cast<size_t>(lane)].assign(static_cast<size_t>(view_.width), wave::PeakRange{});
+        wave::columnPeaks(*analysis_, rest, folded_ ? wave::kAllChannels : lane, peaks);
+        std::copy(peaks.begin(), peaks.end(), columns_[static_cast<size_t>(lane)].begin() + x0);
     }
-    if (analysis_)
-        wave::columnLoudness(*analysis_, view_, loudness_);
-    else
-        loudness_.assign(static_cast<size_t>(std::max(view_.width, 0)), wave::kNoLoudness);
+    std::vector<float> loud;
+    wave::columnLoudness(*analysis_, rest, loud);
+    std::copy(loud.begin(), loud.end(), loudness_.begin() + x0);
     return true;
 }
 
