@@ -17,20 +17,13 @@
 namespace qs {
 namespace {
 
+using test::cutsAt;
 using test::Desk;
 using test::pcmFormat;
 using test::TempDir;
 using test::WavBuilder;
 using test::writeWav;
 using Titles = std::vector<std::string>;
-
-std::vector<ProposedCut> cutsAt(std::initializer_list<double> times)
-{
-    std::vector<ProposedCut> cuts;
-    for (const double t : times)
-        cuts.push_back({t, t, t, -60.0, 1.0, CutKind::Gap});
-    return cuts;
-}
 
 void importAdding(Desk& d, const char* times)
 {

@@ -19,6 +19,7 @@
 namespace qs {
 namespace {
 
+using test::cutsAt;
 using test::Desk;
 using test::pcmFormat;
 using test::TempDir;
@@ -60,14 +61,6 @@ protected:
     TempDir dir;
     Desk d;
 };
-
-std::vector<ProposedCut> cutsAt(std::initializer_list<double> times)
-{
-    std::vector<ProposedCut> cuts;
-    for (const double t : times)
-        cuts.push_back({t, t, t, -60.0, 1.0, CutKind::Gap});
-    return cuts;
-}
 
 struct EditCase {
     const char* name;
@@ -165,8 +158,9 @@ TEST_F(History, OneDragOrKeyRunOfOneSecondIsOneStep)
     while (canUndo(d.s)) {
         undone.push_back(undoText(d.s));
         undoEdit(d.s);
-        if (undone.size() == 4)
+        if (undone.size() == 4) {
             EXPECT_EQ(editState(d.s), oneRun);
+        }
     }
     // Back to the recording as opened: the setup's own steps undone too.
     EXPECT_EQ(std::vector<std::string>(undone.begin(), undone.begin() + 5),

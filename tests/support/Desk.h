@@ -4,11 +4,13 @@
 // row, "Generate Files" into a chosen folder. Every test that needs a loaded
 // recording behind the handlers uses this one harness.
 
+#include "core/analysis/TrackFinder.h"
 #include "session/Session.h"
 #include "tests/support/MemorySurface.h"
 #include "tests/support/WavBuilder.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,16 @@ public:
 // Writes the recording under dir and returns its path.
 std::string writeWav(const TempDir& dir, const std::string& name, const WavBuilder& wav);
 inline WavFormat pcmFormat(int channels, int rate, int bits) { return {1, channels, rate, bits, false}; }
+
+// A proposal with a cut at each of times (seconds), as Find Tracks hands one
+// to Apply: each a zero-length gap at -60 dB.
+inline std::vector<ProposedCut> cutsAt(std::initializer_list<double> times)
+{
+    std::vector<ProposedCut> cuts;
+    for (const double t : times)
+        cuts.push_back({t, t, t, -60.0, 1.0, CutKind::Gap});
+    return cuts;
+}
 
 // The format a header walk finds in a CD-format file: 16-bit stereo PCM at 44.1 kHz.
 inline WaveInfo cdWaveInfo()

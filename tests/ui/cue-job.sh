@@ -32,15 +32,8 @@ FILE "side b.wav" WAVE
     INDEX 01 00:05:00
 CUE
 
-HOME="$work" QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-main="$(wait_window '^Quillstone$')"
-sleep 0.5
-
-dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
-focus "$dialog"
-xdotool type --delay 20 "$recording"
-key Return
+start_app
+open_by_keys "$recording"
 offer="$(wait_window '^Load Break Points$')"
 keys_until_gone "$offer" '^Load Break Points$' y
 sleep 0.5

@@ -32,15 +32,8 @@ for _ in $(seq 10); do parts+=("$work/noise.wav" "$work/gap.wav"); done
 sox -D -R -V1 "${parts[@]}" "$work/job/long side.wav"
 recording="$work/job/long side.wav"
 
-HOME="$work" QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-main="$(wait_window '^Quillstone$')"
-sleep 0.5
-
-dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
-focus "$dialog"
-xdotool type --delay 20 "$recording"
-key Return
+start_app
+open_by_keys "$recording"
 wait_gone '^Open$'
 sleep 1
 

@@ -22,15 +22,8 @@ sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$work/gap.wav" trim 0 2
 sox -D -R -V1 "$work/tone.wav" "$work/gap.wav" "$work/tone.wav" "$work/job/side a.wav" trim 0 9
 recording="$work/job/side a.wav"
 
-HOME="$work" QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-main="$(wait_window '^Quillstone$')"
-sleep 0.5
-
-dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
-focus "$dialog"
-xdotool type --delay 20 "$recording"
-key Return
+start_app
+open_by_keys "$recording"
 # Loaded: the seconds list has the keyboard.
 wait_gone '^Open$'
 sleep 1

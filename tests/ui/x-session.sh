@@ -1,8 +1,8 @@
 # Sourced by the jobs that drive the real window on a virtual X display with
-# real key events (keyboard-job.sh, cue-job.sh): checks the tools (exit 77,
-# skipped, when one is missing), makes the folder $work, starts Xvfb on a
-# display of its own choosing (so jobs run side by side never share one),
-# and gives the helpers below. Everything it started goes at exit.
+# real key events (keyboard-job.sh, cue-job.sh, generation-job.sh): checks
+# the tools (exit 77, skipped, when one is missing), makes the folder $work,
+# starts Xvfb on a display of its own choosing (so jobs run side by side
+# never share one), and gives the helpers below. Everything it started goes at exit.
 #
 #   job_name=NAME; . x-session.sh
 
@@ -76,4 +76,20 @@ keys_until_gone() {
   done
   echo "the window named '$name' stayed" >&2
   return 1
+}
+# Starts the program ($app) with $work as its home and waits for its
+# window: sets app_pid, and main to the window's id.
+start_app() {
+  HOME="$work" QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  main="$(wait_window '^Quillstone$')"
+  sleep 0.5
+}
+# File > "Open" by keys: Ctrl+O, the path $1 typed, Enter.
+open_by_keys() {
+  local dialog
+  dialog="$(keys_until_shown "$main" '^Open$' ctrl+o)"
+  focus "$dialog"
+  xdotool type --delay 20 "$1"
+  key Return
 }
