@@ -44,59 +44,96 @@ struct RunStats {
     float* hi;       // raised to its maximum
 };
 
+// What a vector kernel gathers over a run of 16-bit samples, exactly: lane
+// pair p holds the even samples (p = 0) and the odd ones (p = 1), so for
+// stereo pair 0 is left and pair 1 right, and for mono both are the one
+// channel. lo and hi are per 16-bit lane (lane i is pair i % 2).
+struct Int16Sums {
+    int64_t sum[2] = {0, 0};
+    int64_t squares[2] = {0, 0};
+    int16_t lo[16];
+    int16_t hi[16];
+};
+
+// Each run is gathered in one pass over its samples: the sums (for the
+// block's mean), the sums of squares, the minimum and the maximum. Runs are
+// at most one 10 ms block, and the kernels widen their 32-bit lanes often
+// enough for any length: a sum of squares every 3 steps (a square is at most
+// 2^30), a sum every kStepsPerChunk steps (a sample is at most 2^15).
+constexpr int64_t kStepsPerChunk = 8192;
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QS_HAVE_AVX2_KERNEL 1
-// The vector part of a 16-bit run (runInt16) on 16 samples a step, for
-// processors that have AVX2 (chosen at run time): the sums of squares of the
-// even and of the odd samples, and each lane's minimum and maximum. Returns
-// the samples done; the caller finishes the rest.
-// Four 32-bit lanes of sums, as 64-bit sums of pairs (unsigned).
+// 32-bit lanes (unsigned) as four 64-bit sums of pairs.
 __attribute__((target("avx2"))) inline __m256i widenAvx2(__m256i sum)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_add_epi64(_mm256_unpacklo_epi32(sum, zero), _mm256_unpackhi_epi32(sum, zero));
 }
+// 32-bit lanes (signed) as four 64-bit sums of pairs.
+__attribute__((target("avx2"))) inline __m256i widenSignedAvx2(__m256i sum)
+{
+    return _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(sum)),
+                            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(sum, 1)));
+}
+__attribute__((target("avx2"))) inline int64_t lanesAvx2(__m256i v)
+{
+    int64_t l[4];
+    std::memcpy(l, &v, 32);
+    return l[0] + l[1] + l[2] + l[3];
+}
 
-__attribute__((target("avx2"))) int64_t runInt16Avx2(const uint8_t* bytes, int64_t samples, int64_t sq[2],
-                                                     int16_t lo[16], int16_t hi[16])
+// The vector part of a 16-bit run on 16 samples a step, for processors that
+// have AVX2 (chosen at run time). Returns the samples done; the caller
+// finishes the rest. Within a 32-bit lane the even sample is the low half:
+// shifted left it is (0, even), shifted right (odd, 0), so madd of each with
+// itself is that sample's square alone.
+__attribute__((target("avx2"))) int64_t int16RunAvx2(const uint8_t* bytes, int64_t samples, Int16Sums& out)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i even = _mm256_set1_epi32(0xFFFF);
-    const __m256i odd = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
     __m256i vlo = _mm256_set1_epi16(32767), vhi = _mm256_set1_epi16(-32768);
-    __m256i accEven = zero, accOdd = zero;
+    __m256i sqEven = zero, sqOdd = zero, sumEven = zero, sumOdd = zero; // 64-bit lanes
     int64_t s = 0;
-    for (; s + 48 <= samples; s += 48) {
-        __m256i v0, v1, v2;
-        std::memcpy(&v0, bytes + 2 * s, 32);
-        std::memcpy(&v1, bytes + 2 * s + 32, 32);
-        std::memcpy(&v2, bytes + 2 * s + 64, 32);
-        vlo = _mm256_min_epi16(vlo, _mm256_min_epi16(v0, _mm256_min_epi16(v1, v2)));
-        vhi = _mm256_max_epi16(vhi, _mm256_max_epi16(v0, _mm256_max_epi16(v1, v2)));
-        const __m256i e = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(v0, _mm256_and_si256(v0, even)),
-                                                            _mm256_madd_epi16(v1, _mm256_and_si256(v1, even))),
-                                           _mm256_madd_epi16(v2, _mm256_and_si256(v2, even)));
-        const __m256i o = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(v0, _mm256_and_si256(v0, odd)),
-                                                            _mm256_madd_epi16(v1, _mm256_and_si256(v1, odd))),
-                                           _mm256_madd_epi16(v2, _mm256_and_si256(v2, odd)));
-        accEven = _mm256_add_epi64(accEven, widenAvx2(e));
-        accOdd = _mm256_add_epi64(accOdd, widenAvx2(o));
+    while (s + 48 <= samples) {
+        __m256i se = zero, so = zero; // 32-bit sums of this chunk
+        const int64_t end = s + std::min((samples - s) / 48, kStepsPerChunk / 3) * 48;
+        for (; s < end; s += 48) {
+            const auto* at = reinterpret_cast<const __m256i_u*>(bytes + 2 * s);
+            const __m256i v[3] = {_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1), _mm256_loadu_si256(at + 2)};
+            vlo = _mm256_min_epi16(vlo, _mm256_min_epi16(v[0], _mm256_min_epi16(v[1], v[2])));
+            vhi = _mm256_max_epi16(vhi, _mm256_max_epi16(v[0], _mm256_max_epi16(v[1], v[2])));
+            __m256i qe = zero, qo = zero;
+            for (const __m256i& x : v) {
+                const __m256i e = _mm256_slli_epi32(x, 16);
+                const __m256i o = _mm256_srli_epi32(x, 16);
+                qe = _mm256_add_epi32(qe, _mm256_madd_epi16(e, e));
+                qo = _mm256_add_epi32(qo, _mm256_madd_epi16(o, o));
+                se = _mm256_add_epi32(se, _mm256_srai_epi32(e, 16));
+                so = _mm256_add_epi32(so, _mm256_srai_epi32(x, 16));
+            }
+            sqEven = _mm256_add_epi64(sqEven, widenAvx2(qe));
+            sqOdd = _mm256_add_epi64(sqOdd, widenAvx2(qo));
+        }
+        sumEven = _mm256_add_epi64(sumEven, widenSignedAvx2(se));
+        sumOdd = _mm256_add_epi64(sumOdd, widenSignedAvx2(so));
     }
     for (; s + 16 <= samples; s += 16) {
-        __m256i v;
-        std::memcpy(&v, bytes + 2 * s, 32);
-        vlo = _mm256_min_epi16(vlo, v);
-        vhi = _mm256_max_epi16(vhi, v);
-        accEven = _mm256_add_epi64(accEven, widenAvx2(_mm256_madd_epi16(v, _mm256_and_si256(v, even))));
-        accOdd = _mm256_add_epi64(accOdd, widenAvx2(_mm256_madd_epi16(v, _mm256_and_si256(v, odd))));
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(bytes + 2 * s));
+        vlo = _mm256_min_epi16(vlo, x);
+        vhi = _mm256_max_epi16(vhi, x);
+        const __m256i e = _mm256_slli_epi32(x, 16);
+        const __m256i o = _mm256_srli_epi32(x, 16);
+        sqEven = _mm256_add_epi64(sqEven, widenAvx2(_mm256_madd_epi16(e, e)));
+        sqOdd = _mm256_add_epi64(sqOdd, widenAvx2(_mm256_madd_epi16(o, o)));
+        sumEven = _mm256_add_epi64(sumEven, widenSignedAvx2(_mm256_srai_epi32(e, 16)));
+        sumOdd = _mm256_add_epi64(sumOdd, widenSignedAvx2(_mm256_srai_epi32(x, 16)));
     }
-    int64_t e64[4], o64[4];
-    std::memcpy(e64, &accEven, 32);
-    std::memcpy(o64, &accOdd, 32);
-    sq[0] = e64[0] + e64[1] + e64[2] + e64[3];
-    sq[1] = o64[0] + o64[1] + o64[2] + o64[3];
-    std::memcpy(lo, &vlo, 32);
-    std::memcpy(hi, &vhi, 32);
+    out.squares[0] = lanesAvx2(sqEven);
+    out.squares[1] = lanesAvx2(sqOdd);
+    out.sum[0] = lanesAvx2(sumEven);
+    out.sum[1] = lanesAvx2(sumOdd);
+    std::memcpy(out.lo, &vlo, 32);
+    std::memcpy(out.hi, &vhi, 32);
     return s;
 }
 
@@ -109,101 +146,114 @@ bool haveAvx2()
 
 #if defined(__SSE2__)
 // The same on 8 samples a step with SSE2, which every x86-64 has.
-int64_t runInt16Sse2(const uint8_t* bytes, int64_t samples, int64_t sq[2], int16_t lo[16], int16_t hi[16])
+int64_t int16RunSse2(const uint8_t* bytes, int64_t samples, Int16Sums& out)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i even = _mm_set1_epi32(0xFFFF);
-    const __m128i odd = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-    __m128i vlo = _mm_set1_epi16(32767), vhi = _mm_set1_epi16(-32768);
-    __m128i accEven = zero, accOdd = zero;
     const auto widen = [zero](__m128i sum) {
         return _mm_add_epi64(_mm_unpacklo_epi32(sum, zero), _mm_unpackhi_epi32(sum, zero));
     };
+    const auto widenSigned = [zero](__m128i sum) {
+        const __m128i sign = _mm_cmpgt_epi32(zero, sum);
+        return _mm_add_epi64(_mm_unpacklo_epi32(sum, sign), _mm_unpackhi_epi32(sum, sign));
+    };
+    const auto lanes = [](__m128i v) {
+        int64_t l[2];
+        std::memcpy(l, &v, 16);
+        return l[0] + l[1];
+    };
+    __m128i vlo = _mm_set1_epi16(32767), vhi = _mm_set1_epi16(-32768);
+    __m128i sqEven = zero, sqOdd = zero, sumEven = zero, sumOdd = zero;
     int64_t s = 0;
-    // Each product is at most 2^30, so three of them fit a 32-bit lane
-    // (unsigned) before it must be widened.
-    for (; s + 24 <= samples; s += 24) {
-        __m128i v0, v1, v2;
-        std::memcpy(&v0, bytes + 2 * s, 16);
-        std::memcpy(&v1, bytes + 2 * s + 16, 16);
-        std::memcpy(&v2, bytes + 2 * s + 32, 16);
-        vlo = _mm_min_epi16(vlo, _mm_min_epi16(v0, _mm_min_epi16(v1, v2)));
-        vhi = _mm_max_epi16(vhi, _mm_max_epi16(v0, _mm_max_epi16(v1, v2)));
-        const __m128i e = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, _mm_and_si128(v0, even)),
-                                                      _mm_madd_epi16(v1, _mm_and_si128(v1, even))),
-                                        _mm_madd_epi16(v2, _mm_and_si128(v2, even)));
-        const __m128i o = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(v0, _mm_and_si128(v0, odd)),
-                                                      _mm_madd_epi16(v1, _mm_and_si128(v1, odd))),
-                                        _mm_madd_epi16(v2, _mm_and_si128(v2, odd)));
-        accEven = _mm_add_epi64(accEven, widen(e));
-        accOdd = _mm_add_epi64(accOdd, widen(o));
+    while (s + 24 <= samples) {
+        __m128i se = zero, so = zero;
+        const int64_t end = s + std::min((samples - s) / 24, kStepsPerChunk / 3) * 24;
+        for (; s < end; s += 24) {
+            const auto* at = reinterpret_cast<const __m128i_u*>(bytes + 2 * s);
+            const __m128i v[3] = {_mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2)};
+            vlo = _mm_min_epi16(vlo, _mm_min_epi16(v[0], _mm_min_epi16(v[1], v[2])));
+            vhi = _mm_max_epi16(vhi, _mm_max_epi16(v[0], _mm_max_epi16(v[1], v[2])));
+            __m128i qe = zero, qo = zero;
+            for (const __m128i& x : v) {
+                const __m128i e = _mm_slli_epi32(x, 16);
+                const __m128i o = _mm_srli_epi32(x, 16);
+                qe = _mm_add_epi32(qe, _mm_madd_epi16(e, e));
+                qo = _mm_add_epi32(qo, _mm_madd_epi16(o, o));
+                se = _mm_add_epi32(se, _mm_srai_epi32(e, 16));
+                so = _mm_add_epi32(so, _mm_srai_epi32(x, 16));
+            }
+            sqEven = _mm_add_epi64(sqEven, widen(qe));
+            sqOdd = _mm_add_epi64(sqOdd, widen(qo));
+        }
+        sumEven = _mm_add_epi64(sumEven, widenSigned(se));
+        sumOdd = _mm_add_epi64(sumOdd, widenSigned(so));
     }
     for (; s + 8 <= samples; s += 8) {
-        __m128i v;
-        std::memcpy(&v, bytes + 2 * s, 16);
-        vlo = _mm_min_epi16(vlo, v);
-        vhi = _mm_max_epi16(vhi, v);
-        accEven = _mm_add_epi64(accEven, widen(_mm_madd_epi16(v, _mm_and_si128(v, even))));
-        accOdd = _mm_add_epi64(accOdd, widen(_mm_madd_epi16(v, _mm_and_si128(v, odd))));
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(bytes + 2 * s));
+        vlo = _mm_min_epi16(vlo, x);
+        vhi = _mm_max_epi16(vhi, x);
+        const __m128i e = _mm_slli_epi32(x, 16);
+        const __m128i o = _mm_srli_epi32(x, 16);
+        sqEven = _mm_add_epi64(sqEven, widen(_mm_madd_epi16(e, e)));
+        sqOdd = _mm_add_epi64(sqOdd, widen(_mm_madd_epi16(o, o)));
+        sumEven = _mm_add_epi64(sumEven, widenSigned(_mm_srai_epi32(e, 16)));
+        sumOdd = _mm_add_epi64(sumOdd, widenSigned(_mm_srai_epi32(x, 16)));
     }
-    int64_t e64[2], o64[2];
-    std::memcpy(e64, &accEven, 16);
-    std::memcpy(o64, &accOdd, 16);
-    sq[0] = e64[0] + e64[1];
-    sq[1] = o64[0] + o64[1];
-    std::memcpy(lo, &vlo, 16);
-    std::memcpy(lo + 8, &vlo, 16);
-    std::memcpy(hi, &vhi, 16);
-    std::memcpy(hi + 8, &vhi, 16);
+    out.squares[0] = lanes(sqEven);
+    out.squares[1] = lanes(sqOdd);
+    out.sum[0] = lanes(sumEven);
+    out.sum[1] = lanes(sumOdd);
+    std::memcpy(out.lo, &vlo, 16);
+    std::memcpy(out.lo + 8, &vlo, 16);
+    std::memcpy(out.hi, &vhi, 16);
+    std::memcpy(out.hi + 8, &vhi, 16);
     return s;
 }
 #endif
 
 // 16-bit runs: exact integer sums, so the levels do not depend on how the
-// file is cut into pieces or which kernel ran. Stereo and mono go through a
-// vector kernel whose lane i holds channel i % ch (for stereo the even lanes
-// are left, the odd ones right; for mono every lane is the one channel).
-void runInt16(const uint8_t* bytes, int64_t frames, int ch, const RunStats& out)
+// file is cut into pieces or runs, or which kernel ran. Stereo and mono go
+// through a vector kernel; more channels through a plain loop.
+void runInt16(const uint8_t* bytes, int64_t frames, int ch, const RunStats& out, double* sums)
 {
     const auto sample = [bytes](int64_t i) {
         int16_t v;
         std::memcpy(&v, bytes + 2 * i, 2);
         return static_cast<int32_t>(v);
     };
+    int64_t sum[2] = {0, 0};
     int64_t sq[2] = {0, 0};
     int32_t lo[2] = {32767, 32767};
     int32_t hi[2] = {-32768, -32768};
     if (ch <= 2) {
-        int64_t lanes[2] = {0, 0};
-        int16_t l16[16], h16[16];
+        Int16Sums lanes;
         int64_t done = 0;
 #if defined(QS_HAVE_AVX2_KERNEL)
         if (haveAvx2())
-            done = runInt16Avx2(bytes, frames * ch, lanes, l16, h16);
+            done = int16RunAvx2(bytes, frames * ch, lanes);
         else
 #endif
 #if defined(__SSE2__)
-            done = runInt16Sse2(bytes, frames * ch, lanes, l16, h16);
+            done = int16RunSse2(bytes, frames * ch, lanes);
 #endif
-        if (ch == 2) {
-            sq[0] = lanes[0];
-            sq[1] = lanes[1];
-        } else {
-            sq[0] = lanes[0] + lanes[1];
+        for (int p = 0; p < 2; ++p) {
+            sum[p % ch] += lanes.sum[p];
+            sq[p % ch] += lanes.squares[p];
         }
         if (done > 0)
             for (int i = 0; i < 16; ++i) {
-                lo[i % ch] = std::min<int32_t>(lo[i % ch], l16[i]);
-                hi[i % ch] = std::max<int32_t>(hi[i % ch], h16[i]);
+                lo[i % ch] = std::min<int32_t>(lo[i % ch], lanes.lo[i]);
+                hi[i % ch] = std::max<int32_t>(hi[i % ch], lanes.hi[i]);
             }
-        for (int64_t k = done / ch; k < frames; ++k)
-            for (int c = 0; c < ch; ++c) {
-                const int32_t v = sample(k * ch + c);
-                sq[c] += v * v;
-                lo[c] = std::min(lo[c], v);
-                hi[c] = std::max(hi[c], v);
-            }
+        for (int64_t i = done; i < frames * ch; ++i) {
+            const int c = static_cast<int>(i % ch);
+            const int32_t v = sample(i);
+            sum[c] += v;
+            sq[c] += v * v;
+            lo[c] = std::min(lo[c], v);
+            hi[c] = std::max(hi[c], v);
+        }
         for (int c = 0; c < ch; ++c) {
+            sums[c] += static_cast<double>(sum[c]) * (1.0 / 32768.0);
             out.squares[c] += static_cast<double>(sq[c]) * (1.0 / (32768.0 * 32768.0));
             out.lo[c] = std::min(out.lo[c], static_cast<float>(lo[c]) * (1.0f / 32768.0f));
             out.hi[c] = std::max(out.hi[c], static_cast<float>(hi[c]) * (1.0f / 32768.0f));
@@ -211,15 +261,17 @@ void runInt16(const uint8_t* bytes, int64_t frames, int ch, const RunStats& out)
         return;
     }
     for (int c = 0; c < ch; ++c) {
-        int64_t s = 0;
+        int64_t s = 0, q = 0;
         int32_t l = 32767, h = -32768;
         for (int64_t k = 0; k < frames; ++k) {
             const int32_t v = sample(k * ch + c);
-            s += v * v;
+            s += v;
+            q += v * v;
             l = std::min(l, v);
             h = std::max(h, v);
         }
-        out.squares[c] += static_cast<double>(s) * (1.0 / (32768.0 * 32768.0));
+        sums[c] += static_cast<double>(s) * (1.0 / 32768.0);
+        out.squares[c] += static_cast<double>(q) * (1.0 / (32768.0 * 32768.0));
         out.lo[c] = std::min(out.lo[c], static_cast<float>(l) * (1.0f / 32768.0f));
         out.hi[c] = std::max(out.hi[c], static_cast<float>(h) * (1.0f / 32768.0f));
     }
@@ -268,7 +320,7 @@ public:
         : fd_(fd), dataStart_(source.dataStart), total_(totalFrames), blockFrames_(blockFrames),
           peaks_(peaks), ch_(source.info.channels), frameBytes_(std::max(source.info.blockAlign, 1)),
           sampleBytes_(sampleBytes(source.info)), isFloat_(effectiveFormatTag(source.info) == kFormatFloat),
-          int16_(!isFloat_ && sampleBytes_ == 2), squares_(static_cast<size_t>(ch_)), sums_(squares_.size()),
+          int16_(!isFloat_ && sampleBytes_ == 2), splitAtEntries_(peaks_ || !int16_), squares_(static_cast<size_t>(ch_)), sums_(squares_.size()),
           lo_(squares_.size()), hi_(squares_.size())
     {
     }
@@ -309,13 +361,14 @@ public:
         int64_t inBlock = 0;
         for (int64_t f = 0; f < frames;) {
             const int64_t at = firstFrame + f;
-            // Runs end at peak entries even without peaks: a float layout's
-            // levels then add up the same way either way.
-            const int64_t run = std::min({frames - f, blockFrames_ - inBlock, kFinePeakFrames - at % kFinePeakFrames});
+            // Runs end at peak entries even without peaks where the sums are
+            // rounded (floats): the levels then add up the same way either
+            // way. 16-bit sums are exact, so there a run is a whole block.
+            const int64_t toEntry = splitAtEntries_ ? kFinePeakFrames - at % kFinePeakFrames : frames;
+            const int64_t run = std::min({frames - f, blockFrames_ - inBlock, toEntry});
             const RunStats stats{squares_.data(), lo_.data(), hi_.data()};
             if (int16_) {
-                runInt16(in + f * frameBytes_, run, ch_, stats);
-                addSampleSums(in + f * frameBytes_, run, ch_, sums_.data());
+                runInt16(in + f * frameBytes_, run, ch_, stats, sums_.data());
             } else {
                 runFloats(decoded + f * ch_, run, ch_, stats);
                 addSampleSums(decoded + f * ch_, run, ch_, sums_.data());
@@ -370,6 +423,7 @@ private:
     const int sampleBytes_;
     const bool isFloat_;
     const bool int16_;
+    const bool splitAtEntries_;
     std::vector<uint8_t> bytes_;
     std::vector<float> floats_;
     std::vector<double> squares_;

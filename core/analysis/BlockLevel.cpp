@@ -4,35 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace qs {
-
-void addSampleSums(const uint8_t* int16Samples, int64_t frames, int channels, double* sums)
-{
-    // Stereo, the common case, in one loop the compiler vectorises.
-    if (channels == 2) {
-        int64_t left = 0, right = 0;
-        for (int64_t k = 0; k < frames; ++k) {
-            int16_t v[2];
-            std::memcpy(v, int16Samples + 4 * k, 4);
-            left += v[0];
-            right += v[1];
-        }
-        sums[0] += static_cast<double>(left) * (1.0 / 32768.0);
-        sums[1] += static_cast<double>(right) * (1.0 / 32768.0);
-        return;
-    }
-    for (int c = 0; c < channels; ++c) {
-        int64_t sum = 0;
-        for (int64_t k = 0; k < frames; ++k) {
-            int16_t v;
-            std::memcpy(&v, int16Samples + 2 * (k * channels + c), 2);
-            sum += v;
-        }
-        sums[c] += static_cast<double>(sum) * (1.0 / 32768.0);
-    }
-}
 
 void addSampleSums(const float* samples, int64_t frames, int channels, double* sums)
 {

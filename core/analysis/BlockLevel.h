@@ -11,9 +11,8 @@
 namespace qs {
 
 // Adds each channel's sum of samples (on the -1..1 scale) over a run of
-// frames to sums[channel]: interleaved 16-bit samples (summed exactly), or
-// interleaved floats.
-void addSampleSums(const uint8_t* int16Samples, int64_t frames, int channels, double* sums);
+// interleaved float frames to sums[channel]. 16-bit runs are summed exactly
+// beside their squares, in the analysis pass's own kernels.
 void addSampleSums(const float* samples, int64_t frames, int channels, double* sums);
 
 // The RMS level in dBFS of the loudest channel of a block of `frames`

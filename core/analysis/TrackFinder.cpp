@@ -538,11 +538,10 @@ void SmoothedLevels::add(float level)
     const int64_t j = added_++;
     levels_.push_back(static_cast<int16_t>(std::lround(std::clamp(level, static_cast<float>(kSilenceDb), 0.0f) * 100.0f)));
     recent_[static_cast<size_t>(j % kRecent)] = level;
-    // Into the sorted window, after any equal values: a plain shift, as the
-    // window holds at most 2 * kHalf + 1 levels.
-    int at = size_;
-    for (; at > 0 && window_[static_cast<size_t>(at - 1)] > level; --at)
-        window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at - 1)];
+    // Into the sorted window, after any equal values.
+    const int at = countInWindow([level](float v) { return v <= level; });
+    std::memmove(&window_[static_cast<size_t>(at) + 1], &window_[static_cast<size_t>(at)],
+                 sizeof(float) * static_cast<size_t>(size_ - at));
     window_[static_cast<size_t>(at)] = level;
     ++size_;
     if (j >= kHalf)
@@ -560,12 +559,13 @@ void SmoothedLevels::finish()
 void SmoothedLevels::push(int64_t i)
 {
     for (; oldest_ < i - kHalf; ++oldest_) {
+        // Its first copy: equal levels are alike. gone is in the window, and
+        // no NaN reaches it.
         const float gone = recent_[static_cast<size_t>(oldest_ % kRecent)];
-        int at = 0;
-        while (window_[static_cast<size_t>(at)] != gone) // gone is in the window: no NaN reaches it
-            ++at;
-        for (--size_; at < size_; ++at)
-            window_[static_cast<size_t>(at)] = window_[static_cast<size_t>(at + 1)];
+        const int at = countInWindow([gone](float v) { return v < gone; });
+        --size_;
+        std::memmove(&window_[static_cast<size_t>(at)], &window_[static_cast<size_t>(at) + 1],
+                     sizeof(float) * static_cast<size_t>(size_ - at));
     }
     // What nth_element at size / 2 of the window gives: the upper median.
     smooth_.push_back(window_[static_cast<size_t>(size_ / 2)]);

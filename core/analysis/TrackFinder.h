@@ -105,6 +105,15 @@ private:
     static constexpr int64_t kHalf = 12;   // blocks either side
     static constexpr int64_t kRecent = 32; // > 2 * kHalf + 1
     void push(int64_t block);
+    // How many of the window's levels pass: over the whole array, without a
+    // branch on the data, as these run a hundred times for every second of audio.
+    template <class Test> int countInWindow(Test test) const
+    {
+        int n = 0;
+        for (int k = 0; k < kRecent; ++k)
+            n += static_cast<int>(k < size_) & static_cast<int>(test(window_[static_cast<size_t>(k)]));
+        return n;
+    }
 
     double blockSeconds_ = 0.0;
     double duration_ = 0.0;

@@ -1,9 +1,11 @@
 // The analysis pass in pieces: what it hands over joins up into exactly what
-// one pass keeps, on one thread or two, with or without peaks; what a worker
+// one pass keeps, on one thread or two, with or without peaks, and 16-bit
+// audio reads as a plain loop over its samples reads it; what a worker
 // reports when a pass throws; and the finder's running median, taken one
 // level at a time, against the median of each window sorted whole.
 
 #include "core/analysis/Analysis.h"
+#include "core/analysis/BlockLevel.h"
 #include "core/analysis/TrackFinder.h"
 #include "core/document/Recording.h"
 #include "tests/support/WavBuilder.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -51,6 +55,50 @@ AnalysisSource writeRecording(const TempDir& dir, const WavFormat& format)
     return {path, doc->waveInfo, doc->dataStart};
 }
 
+// 16-bit levels and peaks by a plain loop over the file's samples, to hold
+// the vector kernels (their lanes, tails and widening) to.
+void expectPlainSixteenBit(const AnalysisSource& source, const Analysis& a)
+{
+    std::ifstream in(source.path, std::ios::binary);
+    std::vector<char> bytes(static_cast<size_t>(source.info.audioBytes));
+    in.seekg(source.dataStart);
+    ASSERT_TRUE(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+    const int ch = source.info.channels;
+    const auto sample = [&](int64_t frame, int c) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + 2 * (frame * ch + c), 2);
+        return static_cast<int64_t>(v);
+    };
+    std::vector<float> levels, lows, highs;
+    for (int64_t first = 0; first < a.frames; first += a.blockFrames) {
+        std::vector<double> sums(static_cast<size_t>(ch)), squares(sums.size());
+        const int64_t end = std::min(a.frames, first + a.blockFrames);
+        for (int c = 0; c < ch; ++c) {
+            int64_t sum = 0, sq = 0;
+            for (int64_t f = first; f < end; ++f) {
+                sum += sample(f, c);
+                sq += sample(f, c) * sample(f, c);
+            }
+            sums[static_cast<size_t>(c)] = static_cast<double>(sum) / 32768.0;
+            squares[static_cast<size_t>(c)] = static_cast<double>(sq) / (32768.0 * 32768.0);
+        }
+        levels.push_back(blockLevelDb(sums.data(), squares.data(), ch, static_cast<int>(end - first)));
+    }
+    for (int64_t first = 0; first < a.frames; first += kFinePeakFrames)
+        for (int c = 0; c < ch; ++c) {
+            int64_t lo = 32767, hi = -32768;
+            for (int64_t f = first; f < std::min(a.frames, first + kFinePeakFrames); ++f) {
+                lo = std::min(lo, sample(f, c));
+                hi = std::max(hi, sample(f, c));
+            }
+            lows.push_back(static_cast<float>(lo) / 32768.0f);
+            highs.push_back(static_cast<float>(hi) / 32768.0f);
+        }
+    EXPECT_EQ(a.levels, levels);
+    EXPECT_EQ(a.fine.min, lows);
+    EXPECT_EQ(a.fine.max, highs);
+}
+
 TEST_P(PassPieces, JoinIntoTheWholeOnOneThreadOrTwo)
 {
     TempDir dir;
@@ -62,6 +110,8 @@ TEST_P(PassPieces, JoinIntoTheWholeOnOneThreadOrTwo)
               AnalysisOutcome::Done);
     EXPECT_EQ(one.levels.size(), static_cast<size_t>((one.frames + one.blockFrames - 1) / one.blockFrames));
     EXPECT_EQ(one.fine.entries(), (one.frames + kFinePeakFrames - 1) / kFinePeakFrames);
+    if (GetParam().format.bits == 16)
+        expectPlainSixteenBit(source, one);
 
     // Two threads, the pieces gathered by hand as a window would.
     Analysis joined = emptyAnalysis(source);
