@@ -52,16 +52,17 @@ constexpr double kCutMarginSeconds = 0.5;
 // The 1 s running mean of the smoothed levels, worked out where it is asked
 // for rather than kept: a centred window of kSecondBlocks blocks (shorter at
 // the ends), as the difference of two prefix sums divided by the window's
-// length. The prefix sums are added up in order from the first block, with
-// every kCheckpointBlocks-th kept, so any of them is found again exactly,
-// bit for bit, by adding on from the checkpoint before it.
+// length. The prefix sums of the levels' hundredths of a dB are exact
+// integers added up in order from the first block, with every
+// kCheckpointBlocks-th kept, so any of them is found again by adding on from
+// the checkpoint before it.
 class SecondLevels {
 public:
     static constexpr int64_t kCheckpointBlocks = 4096;
 
-    explicit SecondLevels(const std::vector<float>& smooth) : x_(smooth), n_(static_cast<int64_t>(smooth.size()))
+    explicit SecondLevels(const std::vector<int16_t>& smooth) : x_(smooth), n_(static_cast<int64_t>(smooth.size()))
     {
-        double p = 0.0;
+        int64_t p = 0;
         for (int64_t i = 0; i < n_; ++i) {
             if (i % kCheckpointBlocks == 0)
                 checkpoints_.push_back(p);
@@ -81,7 +82,7 @@ public:
         {
             const int64_t half = kSecondBlocks / 2;
             const int64_t a = std::max<int64_t>(0, i - half), b = std::min(s_.n_, i - half + kSecondBlocks);
-            return (high_.to(s_, b) - low_.to(s_, a)) / static_cast<double>(b - a);
+            return static_cast<double>(high_.to(s_, b) - low_.to(s_, a)) * 0.01 / static_cast<double>(b - a);
         }
 
     private:
@@ -89,8 +90,8 @@ public:
         // checkpoint when j lies behind or far ahead).
         struct Prefix {
             int64_t j = -1;
-            double p = 0.0;
-            double to(const SecondLevels& s, int64_t want)
+            int64_t p = 0;
+            int64_t to(const SecondLevels& s, int64_t want)
             {
                 if (j < 0 || want < j || want - j > kCheckpointBlocks) {
                     j = want / kCheckpointBlocks * kCheckpointBlocks;
@@ -106,46 +107,27 @@ public:
     };
 
 private:
-    const std::vector<float>& x_;
+    const std::vector<int16_t>& x_;
     int64_t n_;
-    std::vector<double> checkpoints_;
+    std::vector<int64_t> checkpoints_;
 };
 
 // The value nth_element would put at position k of a sorted copy of x,
-// found without a copy: a histogram of the top 16 bits of each float's
-// ordering key, then of the low 16 bits within the bucket that holds it.
-float orderStatistic(const std::vector<float>& x, size_t k)
+// found without a copy, from a histogram of the values.
+int16_t orderStatistic(const std::vector<int16_t>& x, size_t k)
 {
-    const auto key = [](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
-    };
     std::vector<uint32_t> counts(65536);
-    for (const float f : x)
-        ++counts[key(f) >> 16];
-    uint32_t top = 0;
-    while (k >= counts[top])
-        k -= counts[top++];
-    std::fill(counts.begin(), counts.end(), 0u);
-    for (const float f : x) {
-        const uint32_t kk = key(f);
-        if (kk >> 16 == top)
-            ++counts[kk & 0xFFFFu];
-    }
-    uint32_t low = 0;
-    while (k >= counts[low])
-        k -= counts[low++];
-    const uint32_t found = top << 16 | low;
-    const uint32_t u = (found & 0x80000000u) != 0 ? found & 0x7FFFFFFFu : ~found;
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
+    for (const int16_t v : x)
+        ++counts[static_cast<size_t>(v + 32768)];
+    size_t at = 0;
+    while (k >= counts[at])
+        k -= counts[at++];
+    return static_cast<int16_t>(static_cast<int>(at) - 32768);
 }
 
 struct Levels {
     const SmoothedLevels& src;
-    const std::vector<float>& smooth; // running median
+    const std::vector<int16_t>& smooth; // running median, hundredths of a dB
     SecondLevels second;              // 1 s running mean of smooth
     double blockSeconds = 0.01;
     double duration = 0.0;
@@ -158,7 +140,7 @@ struct Levels {
     }
     int64_t size() const { return static_cast<int64_t>(smooth.size()); }
     float rawAt(int64_t i) const { return src.level(i); }
-    float smoothAt(int64_t i) const { return smooth[static_cast<size_t>(i)]; }
+    double smoothAt(int64_t i) const { return smooth[static_cast<size_t>(i)] * 0.01; }
     int64_t block(double t) const
     {
         return std::clamp<int64_t>(std::llround(t / blockSeconds), 0, std::max<int64_t>(0, size() - 1));
@@ -186,21 +168,22 @@ void measure(Levels& l)
     }
     // The quietest level held for a whole second: an LP side's gaps are often
     // under 1% of it, so no percentile would find them.
-    double floor = 1e9;
     const int64_t n = static_cast<int64_t>(l.smooth.size());
+    const auto sumOf = [&l](int64_t from, int64_t to) {
+        return std::accumulate(l.smooth.begin() + from, l.smooth.begin() + to, int64_t{0});
+    };
     if (n <= kSecondBlocks) {
-        floor = std::accumulate(l.smooth.begin(), l.smooth.end(), 0.0) / static_cast<double>(n);
+        l.floorDb = static_cast<double>(sumOf(0, n)) * 0.01 / static_cast<double>(n);
     } else {
-        double sum = std::accumulate(l.smooth.begin(), l.smooth.begin() + kSecondBlocks, 0.0);
-        floor = sum;
+        int64_t sum = sumOf(0, kSecondBlocks);
+        int64_t floor = sum;
         for (int64_t i = kSecondBlocks; i < n; ++i) {
             sum += l.smooth[static_cast<size_t>(i)] - l.smooth[static_cast<size_t>(i - kSecondBlocks)];
             floor = std::min(floor, sum);
         }
-        floor /= kSecondBlocks;
+        l.floorDb = static_cast<double>(floor) * 0.01 / kSecondBlocks;
     }
-    l.floorDb = floor;
-    l.musicDb = orderStatistic(l.smooth, static_cast<size_t>(n / 2));
+    l.musicDb = orderStatistic(l.smooth, static_cast<size_t>(n / 2)) * 0.01;
     l.autoThreshold = std::min(l.floorDb + kNearFloorDb, std::max(l.floorDb, l.musicDb - kNearFloorDb));
 }
 
@@ -257,7 +240,7 @@ std::vector<ProposedCut> findGaps(const Levels& l, double threshold, double minG
         // The quietest point; of equals the last, nearest the next music.
         int64_t deepest = start;
         int64_t core = 0, longestCore = 0;
-        std::vector<float> under;
+        std::vector<double> under;
         for (int64_t k = start; k < end; ++k) {
             if (l.smoothAt(k) <= l.smoothAt(deepest))
                 deepest = k;
@@ -536,13 +519,14 @@ void SmoothedLevels::add(float level)
     if (std::isnan(level)) // no level the pass makes; kept out of the ordering
         level = static_cast<float>(kSilenceDb);
     const int64_t j = added_++;
-    levels_.push_back(static_cast<int16_t>(std::lround(std::clamp(level, static_cast<float>(kSilenceDb), 0.0f) * 100.0f)));
-    recent_[static_cast<size_t>(j % kRecent)] = level;
+    const auto hundredths =
+        static_cast<int16_t>(std::lround(std::clamp(level, static_cast<float>(kSilenceDb), 0.0f) * 100.0f));
+    levels_.push_back(hundredths);
     // Into the sorted window, after any equal values.
-    const int at = countInWindow([level](float v) { return v <= level; });
+    const int at = countInWindow([hundredths](int16_t v) { return v <= hundredths; });
     std::memmove(&window_[static_cast<size_t>(at) + 1], &window_[static_cast<size_t>(at)],
-                 sizeof(float) * static_cast<size_t>(size_ - at));
-    window_[static_cast<size_t>(at)] = level;
+                 sizeof(int16_t) * static_cast<size_t>(size_ - at));
+    window_[static_cast<size_t>(at)] = hundredths;
     ++size_;
     if (j >= kHalf)
         push(j - kHalf);
@@ -559,13 +543,12 @@ void SmoothedLevels::finish()
 void SmoothedLevels::push(int64_t i)
 {
     for (; oldest_ < i - kHalf; ++oldest_) {
-        // Its first copy: equal levels are alike. gone is in the window, and
-        // no NaN reaches it.
-        const float gone = recent_[static_cast<size_t>(oldest_ % kRecent)];
-        const int at = countInWindow([gone](float v) { return v < gone; });
+        // Its first copy: equal levels are alike, and gone is in the window.
+        const int16_t gone = levels_[static_cast<size_t>(oldest_)];
+        const int at = countInWindow([gone](int16_t v) { return v < gone; });
         --size_;
         std::memmove(&window_[static_cast<size_t>(at)], &window_[static_cast<size_t>(at) + 1],
-                     sizeof(float) * static_cast<size_t>(size_ - at));
+                     sizeof(int16_t) * static_cast<size_t>(size_ - at));
     }
     // What nth_element at size / 2 of the window gives: the upper median.
     smooth_.push_back(window_[static_cast<size_t>(size_ / 2)]);

@@ -94,8 +94,9 @@ public:
     void add(float level);
     // After the last level: the medians of the last blocks follow.
     void finish();
-    // One median a block, once finished.
-    const std::vector<float>& smooth() const { return smooth_; }
+    // One median a block, once finished, in hundredths of a dB: 2 bytes a
+    // block keep a 27-hour recording's levels and medians in 40 MB.
+    const std::vector<int16_t>& smooth() const { return smooth_; }
     // Block i's own level, dBFS (to 0.01 dB).
     float level(int64_t i) const { return static_cast<float>(levels_[static_cast<size_t>(i)]) * 0.01f; }
     double blockSeconds() const { return blockSeconds_; }
@@ -103,24 +104,23 @@ public:
 
 private:
     static constexpr int64_t kHalf = 12;   // blocks either side
-    static constexpr int64_t kRecent = 32; // > 2 * kHalf + 1
+    static constexpr int64_t kWindow = 32; // > 2 * kHalf + 1
     void push(int64_t block);
     // How many of the window's levels pass: over the whole array, without a
     // branch on the data, as these run a hundred times for every second of audio.
     template <class Test> int countInWindow(Test test) const
     {
         int n = 0;
-        for (int k = 0; k < kRecent; ++k)
+        for (int k = 0; k < kWindow; ++k)
             n += static_cast<int>(k < size_) & static_cast<int>(test(window_[static_cast<size_t>(k)]));
         return n;
     }
 
     double blockSeconds_ = 0.0;
     double duration_ = 0.0;
-    std::vector<float> smooth_;
+    std::vector<int16_t> smooth_;
     std::vector<int16_t> levels_; // hundredths of a dB
-    std::array<float, kRecent> recent_{}; // the levels added last, by block % kRecent
-    std::array<float, kRecent> window_{}; // the median's window, sorted: size_ levels
+    std::array<int16_t, kWindow> window_{}; // the median's window, sorted: size_ levels
     int size_ = 0;
     int64_t added_ = 0;
     int64_t oldest_ = 0; // the first block still in the window

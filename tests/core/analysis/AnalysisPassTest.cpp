@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -191,15 +192,15 @@ TEST(PassFailure, SaysPlainlyWhatWentWrongAndWithWhichFile)
 }
 
 // The running median as the finder always took it: each block's window of
-// 25 (fewer at the ends) copied and partly sorted.
-std::vector<float> medianBySorting(const std::vector<float>& x)
+// 25 (fewer at the ends) copied and partly sorted, in hundredths of a dB.
+std::vector<int16_t> medianBySorting(const std::vector<float>& x)
 {
     const int64_t n = static_cast<int64_t>(x.size());
-    std::vector<float> out;
+    std::vector<int16_t> out;
     for (int64_t i = 0; i < n; ++i) {
         std::vector<float> w(x.begin() + std::max<int64_t>(0, i - 12), x.begin() + std::min(n, i + 13));
         std::nth_element(w.begin(), w.begin() + static_cast<int64_t>(w.size()) / 2, w.end());
-        out.push_back(w[w.size() / 2]);
+        out.push_back(static_cast<int16_t>(std::lround(w[w.size() / 2] * 100.0f)));
     }
     return out;
 }
@@ -214,7 +215,8 @@ TEST(RunningMedian, EqualsSortingEachWindow)
         // Few distinct values, so windows hold many equal ones; silence too.
         std::vector<float> levels;
         for (size_t i = 0; i < n; ++i)
-            levels.push_back(pick(random) == 0 ? static_cast<float>(kSilenceDb) : -0.5f * static_cast<float>(pick(random)));
+            levels.push_back(pick(random) == 0 ? static_cast<float>(kSilenceDb)
+                                               : -0.5f * static_cast<float>(pick(random)) - 0.004f * static_cast<float>(pick(random) % 3));
         SmoothedLevels streamed(100, 1, static_cast<int64_t>(n));
         for (const float l : levels)
             streamed.add(l);
