@@ -15,7 +15,6 @@ namespace qs {
 
 namespace {
 
-constexpr int kMedianBlocks = 25;   // 250 ms: clicks and crackle vanish
 constexpr int kSecondBlocks = 100;  // 1 s
 constexpr int kExitBlocks = 20;     // 200 ms above the run's level + 3 dB end a run
 constexpr double kHysteresisDb = 3.0;

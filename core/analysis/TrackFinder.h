@@ -103,7 +103,7 @@ public:
     double duration() const { return duration_; }
 
 private:
-    static constexpr int64_t kHalf = 12;   // blocks either side
+    static constexpr int64_t kHalf = 12;   // blocks either side: 250 ms, where clicks and crackle vanish
     static constexpr int64_t kWindow = 32; // > 2 * kHalf + 1
     void push(int64_t block);
     // How many of the window's levels pass: over the whole array, without a
