@@ -71,6 +71,7 @@ void WaveformOverview::viewChanged()
     columnsValid_ = false;
     grownFrom_ = -1;
     silenceValid_ = false;
+    labelsValid_ = false;
     update();
 }
 
@@ -152,6 +153,7 @@ void WaveformOverview::setSelectedSecond(int second)
     if (second == selected_)
         return;
     selected_ = second;
+    sceneValid_ = false;
     update();
 }
 
@@ -228,6 +230,8 @@ void WaveformOverview::ensureCuts()
     if (cutsValid_)
         return;
     cutsValid_ = true;
+    labelsValid_ = false;
+    sceneValid_ = false;
     cuts_.clear();
     if (!hasRecording())
         return;
@@ -282,15 +286,20 @@ void WaveformOverview::setProposal(std::vector<double> seconds)
     if (seconds == proposal_)
         return;
     proposal_ = std::move(seconds);
+    sceneValid_ = false;
     update();
 }
 
 std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
 {
     ensureCuts();
+    if (labelsValid_)
+        return labels_;
+    labelsValid_ = true;
     // Thousands of cuts on a long recording: only the labels that fit are
     // measured, each clear of the one before.
-    std::vector<CutLabel> labels;
+    std::vector<CutLabel>& labels = labels_;
+    labels.clear();
     const QFontMetrics metrics(font());
     const int top = waveRect().top() + 1;
     int labelsEnd = -1;
@@ -309,10 +318,10 @@ std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
     return labels;
 }
 
-void WaveformOverview::paintLayer()
+bool WaveformOverview::paintLayer()
 {
     if (!layerNeedsDrawing(layer_, layerValid_, size(), devicePixelRatioF()))
-        return;
+        return false;
     const QPalette& pal = palette();
     // The background (opaque), the silent seconds a band as dark as the share
     // of the column they cover, and the peaks, straight into the pixels.
@@ -340,29 +349,25 @@ void WaveformOverview::paintLayer()
         if (x < width())
             p.fillRect(QRect(x, area.top(), width() - x, area.height()), QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
     }
+    return true;
 }
 
-void WaveformOverview::paintEvent(QPaintEvent*)
+void WaveformOverview::paintScene()
 {
-    QPainter p(this);
-    const QPalette& pal = palette();
-    if (!hasRecording()) {
-        p.fillRect(rect(), pal.color(QPalette::Base));
-        p.setPen(pal.color(QPalette::PlaceholderText));
-        p.drawText(rect(), Qt::AlignCenter, tr("No recording loaded"));
+    if (sceneValid_ && scene_.size() == layer_.size())
         return;
-    }
-    // The peaks and the shading change with the view and the analysis; the
-    // cuts, the selection and the playback line are drawn over them afresh.
-    // Both are brought up to date, whichever changed.
-    const bool columnsChanged = ensureColumns();
-    const bool silenceChanged = ensureSilence();
-    if (columnsChanged || silenceChanged)
-        layerValid_ = false;
-    paintLayer();
-    p.drawImage(0, 0, layer_);
-    ensureCuts();
+    sceneValid_ = true;
+    // A copy of its own: the layer written again later must not find its
+    // pixels shared.
+    if (scene_.size() != layer_.size() || scene_.format() != layer_.format())
+        scene_ = QImage(layer_.size(), layer_.format());
+    scene_.setDevicePixelRatio(layer_.devicePixelRatio());
+    std::copy_n(layer_.constBits(), layer_.sizeInBytes(), scene_.bits());
+
+    const QPalette& pal = palette();
     const QRect area = waveRect();
+    QPainter p(&scene_);
+    p.setFont(font());
 
     // The selected second under the cuts, so their numbers stay readable.
     if (selected_ >= 0) {
@@ -376,21 +381,18 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
 
     // The cuts, each with the number of the track it starts where there is
-    // room for it. Thousands of cuts on a long recording: the lines go in one
-    // call.
+    // room for it; many share a column on a long recording.
     const QColor cutColour = pal.color(QPalette::LinkVisited);
-    const QFontMetrics metrics(font());
-    std::vector<QLine> cutLines;
+    std::vector<int> cutColumns;
     for (const Cut& c : cuts_) {
         const double fx = xOfTime(c.seconds);
         if (fx < -40 || fx >= width())
             continue;
         const int x = static_cast<int>(std::floor(fx));
-        if (cutLines.empty() || cutLines.back().x1() != x)
-            cutLines.emplace_back(x, area.top(), x, area.bottom());
+        if (cutColumns.empty() || cutColumns.back() != x)
+            cutColumns.push_back(x);
     }
-    p.setPen(cutColour);
-    p.drawLines(cutLines.data(), static_cast<int>(cutLines.size()));
+    drawColumnLines(p, cutColumns, area.top(), area.bottom(), cutColour);
     for (const CutLabel& l : cutLabels()) {
         p.fillRect(l.box, cutColour);
         p.setPen(pal.color(QPalette::Base));
@@ -400,6 +402,7 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     // The proposal: dashed, its numbers hollow boxes along the bottom, so
     // they never hide a real cut's.
     if (!proposal_.empty()) {
+        const QFontMetrics metrics(font());
         const QColor proposed = pal.color(QPalette::Text);
         for (size_t k = 0; k < proposal_.size(); ++k) {
             const double fx = xOfTime(proposal_[k]);
@@ -417,6 +420,30 @@ void WaveformOverview::paintEvent(QPaintEvent*)
             p.drawText(box, Qt::AlignCenter, number);
         }
     }
+}
+
+void WaveformOverview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    if (!hasRecording()) {
+        p.fillRect(rect(), pal.color(QPalette::Base));
+        p.setPen(pal.color(QPalette::PlaceholderText));
+        p.drawText(rect(), Qt::AlignCenter, tr("No recording loaded"));
+        return;
+    }
+    // The peaks and the shading change with the view and the analysis; the
+    // cuts and the selection lie on them until either changes; the playback
+    // line, the status and the focus are drawn over them afresh.
+    const bool columnsChanged = ensureColumns();
+    const bool silenceChanged = ensureSilence();
+    if (columnsChanged || silenceChanged)
+        layerValid_ = false;
+    ensureCuts();
+    if (paintLayer())
+        sceneValid_ = false;
+    paintScene();
+    p.drawImage(0, 0, scene_);
 
     if (playhead_ >= 0) {
         const int x = static_cast<int>(std::floor(xOfTime(playhead_)));
@@ -424,6 +451,7 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
 
     if (!status_.isEmpty()) {
+        const QFontMetrics metrics(font());
         const QRect text = metrics.boundingRect(status_).adjusted(-4, -1, 4, 1);
         const QRect at(width() - text.width() - 2, height() - text.height() - 2, text.width(), text.height());
         p.fillRect(at, pal.color(QPalette::Base));
@@ -438,8 +466,10 @@ void WaveformOverview::paintEvent(QPaintEvent*)
 
 void WaveformOverview::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange) {
         layerValid_ = false;
+        labelsValid_ = false;
+    }
     QWidget::changeEvent(e);
 }
 

@@ -106,8 +106,13 @@ private:
     bool ensureColumns();
     bool ensureSilence();
     void ensureCuts();
-    // The peaks, the shading and the ruler, drawn once for many frames.
-    void paintLayer();
+    // The peaks, the shading and the ruler, drawn once for many frames; true
+    // when it drew them again.
+    bool paintLayer();
+    // The layer with what lies on it until the cuts or the selection change:
+    // the selected second, the cuts and their numbers, the proposal. A
+    // playback line's move draws only the line over it.
+    void paintScene();
 
     const Document& doc_;
     std::shared_ptr<const Analysis> analysis_;
@@ -131,8 +136,12 @@ private:
     bool silenceValid_ = false;
     std::vector<Cut> cuts_;
     bool cutsValid_ = false;
+    std::vector<CutLabel> labels_;
+    bool labelsValid_ = false;
     QImage layer_;
     bool layerValid_ = false;
+    QImage scene_;
+    bool sceneValid_ = false;
 
     // The pointer: a press becomes a pan once it moves far enough.
     QPoint pressAt_;

@@ -187,6 +187,61 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
     }
 }
 
+void drawColumnLines(QPainter& p, const std::vector<int>& columns, int top, int bottom, const QColor& colour)
+{
+    if (columns.empty() || p.device() == nullptr || p.device()->devType() != QInternal::Image)
+        return;
+    QImage& image = *static_cast<QImage*>(p.device());
+    const qreal ratio = image.devicePixelRatio();
+    // The device pixels of a line at logical x (or row y): at ratio 1 the
+    // painter's cosmetic stroke takes column x itself; scaled, the 1 px pen
+    // is stroked as [x - 0.5, x + 0.5] and filled where pixel centres lie,
+    // a centre on the far edge in.
+    const auto first = [ratio](int at) {
+        return ratio == 1.0 ? at : static_cast<int>(std::floor((at - 0.5) * ratio - 0.5)) + 1;
+    };
+    const auto end = [ratio](int at) {
+        return ratio == 1.0 ? at + 1 : static_cast<int>(std::floor((at + 0.5) * ratio - 0.5)) + 1;
+    };
+    const int y0 = first(top);
+    const int y1 = end(bottom);
+    const int width = image.width();
+    if (y0 < 0 || y1 > image.height() || y1 <= y0) {
+        p.setPen(colour);
+        for (const int x : columns)
+            p.drawLine(x, top, x, bottom);
+        return;
+    }
+    // A painter on the same pixels at ratio 1, so each run is one rectangle
+    // in device pixels and the colour is laid down as the painter lays it.
+    QImage device(image.bits(), width, image.height(), image.bytesPerLine(), image.format());
+    QPainter d(&device);
+    int runFrom = 0, runTo = 0; // empty
+    const auto flush = [&] {
+        if (runTo > runFrom)
+            d.fillRect(QRect(runFrom, y0, runTo - runFrom, y1 - y0), colour);
+    };
+    p.setPen(colour);
+    for (const int x : columns) {
+        const int from = first(x);
+        const int to = end(x);
+        if (to <= 0 || from >= width)
+            continue;
+        if (from < 0 || to > width) {
+            // Cut by the image's edge: the painter clips a stroke with
+            // rounding of its own.
+            p.drawLine(x, top, x, bottom);
+            continue;
+        }
+        if (from > runTo) {
+            flush();
+            runFrom = from;
+        }
+        runTo = std::max(runTo, to);
+    }
+    flush();
+}
+
 bool layerNeedsDrawing(QImage& layer, bool& valid, const QSize& size, qreal ratio)
 {
     const QSize pixels = size * ratio;
