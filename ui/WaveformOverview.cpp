@@ -94,6 +94,7 @@ void WaveformOverview::recordingChanged()
     selected_ = -1;
     playhead_ = -1.0;
     cutsValid_ = false;
+    runsValid_ = false;
     silenceValid_ = false;
     showWhole();
 }
@@ -173,6 +174,7 @@ void WaveformOverview::breaksChanged()
 
 void WaveformOverview::silenceChanged()
 {
+    runsValid_ = false;
     silenceValid_ = false;
     update();
 }
@@ -219,9 +221,14 @@ bool WaveformOverview::ensureSilence()
     if (silenceValid_)
         return false;
     silenceValid_ = true;
-    const int listed = std::max(lastListed(doc_) + 1, 0);
-    wave::silentCover(view_, listed, [this](int s) { return doc_.secondTable[static_cast<size_t>(s)].sound == 0; },
-                      silence_);
+    // The seconds' table is walked once a load, not at every view.
+    if (!runsValid_) {
+        runsValid_ = true;
+        silentRuns_ = wave::silentRuns(std::max(lastListed(doc_) + 1, 0), [this](int s) {
+            return doc_.secondTable[static_cast<size_t>(s)].sound == 0;
+        });
+    }
+    wave::silentCover(view_, silentRuns_, silence_);
     return true;
 }
 
@@ -290,16 +297,17 @@ void WaveformOverview::setProposal(std::vector<double> seconds)
     update();
 }
 
-std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
+std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels() { return ensureLabels(); }
+
+const std::vector<WaveformOverview::CutLabel>& WaveformOverview::ensureLabels()
 {
     ensureCuts();
     if (labelsValid_)
         return labels_;
     labelsValid_ = true;
     // Thousands of cuts on a long recording: only the labels that fit are
-    // measured, each clear of the one before.
-    std::vector<CutLabel>& labels = labels_;
-    labels.clear();
+    // measured, each clear of the one before, and each number once a font.
+    labels_.clear();
     const QFontMetrics metrics(font());
     const int top = waveRect().top() + 1;
     int labelsEnd = -1;
@@ -311,11 +319,16 @@ std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
         if (x + 1 <= labelsEnd)
             continue;
         const QString number = QString::number(c.track);
-        const QRect box(x + 1, top, metrics.horizontalAdvance(number) + 4, metrics.height());
-        labels.push_back({box, number, c.second});
+        const auto k = static_cast<size_t>(std::max(c.track, 0));
+        if (k >= numberWidths_.size())
+            numberWidths_.resize(k + 1, -1);
+        if (numberWidths_[k] < 0)
+            numberWidths_[k] = metrics.horizontalAdvance(number);
+        const QRect box(x + 1, top, numberWidths_[k] + 4, metrics.height());
+        labels_.push_back({box, number, c.second});
         labelsEnd = box.right() + 4;
     }
-    return labels;
+    return labels_;
 }
 
 bool WaveformOverview::paintLayer()
@@ -393,7 +406,7 @@ void WaveformOverview::paintScene()
             cutColumns.push_back(x);
     }
     drawColumnLines(p, cutColumns, area.top(), area.bottom(), cutColour);
-    for (const CutLabel& l : cutLabels()) {
+    for (const CutLabel& l : ensureLabels()) {
         p.fillRect(l.box, cutColour);
         p.setPen(pal.color(QPalette::Base));
         p.drawText(l.box, Qt::AlignCenter, l.text);
@@ -469,6 +482,7 @@ void WaveformOverview::changeEvent(QEvent* e)
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange) {
         layerValid_ = false;
         labelsValid_ = false;
+        numberWidths_.clear();
     }
     QWidget::changeEvent(e);
 }
@@ -516,7 +530,7 @@ void WaveformOverview::mouseReleaseEvent(QMouseEvent* e)
     if (panning_ || !hasRecording())
         return;
     // A cut's number stands for its cut, whichever second lies under it.
-    for (const CutLabel& l : cutLabels()) {
+    for (const CutLabel& l : ensureLabels()) {
         if (l.box.contains(e->position().toPoint())) {
             emit secondClicked(l.second);
             return;

@@ -106,6 +106,7 @@ private:
     bool ensureColumns();
     bool ensureSilence();
     void ensureCuts();
+    const std::vector<CutLabel>& ensureLabels();
     // The peaks, the shading and the ruler, drawn once for many frames; true
     // when it drew them again.
     bool paintLayer();
@@ -132,12 +133,15 @@ private:
     int64_t grownFrom_ = -1;
     std::vector<float> loudness_;
     std::vector<double> proposal_;
+    std::vector<wave::SecondRun> silentRuns_;
+    bool runsValid_ = false;
     std::vector<float> silence_;
     bool silenceValid_ = false;
     std::vector<Cut> cuts_;
     bool cutsValid_ = false;
     std::vector<CutLabel> labels_;
     bool labelsValid_ = false;
+    std::vector<int> numberWidths_; // of track k's number in this font; -1: not measured yet
     QImage layer_;
     bool layerValid_ = false;
     QImage scene_;
