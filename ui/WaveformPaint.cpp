@@ -91,6 +91,11 @@ struct Pixels {
 
 void fillDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, QRgb colour)
 {
+    if (cols.to - cols.from == 1) {
+        for (int y = rows.from; y < rows.to; ++y)
+            pixels.line(y)[cols.from] = colour;
+        return;
+    }
     for (int y = rows.from; y < rows.to; ++y) {
         QRgb* line = pixels.line(y);
         std::fill(line + cols.from, line + cols.to, colour);
@@ -125,26 +130,53 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
 
 namespace {
 
-// shade laid over the device pixels of cols x rows at alpha a.
-void blendDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, const QColor& shade, float a)
+// shade laid over a pixel at alpha a. A column holds few colours (the
+// background, the wave, the centre line): each is mixed once.
+class Mixer {
+public:
+    Mixer(const QColor& shade, float a) : red_(shade.red()), green_(shade.green()), blue_(shade.blue()), a_(a) {}
+    QRgb operator()(QRgb under)
+    {
+        if (!mixed_ || under != lastUnder_) {
+            lastUnder_ = under;
+            lastMixed_ = qRgba(mix(qRed(under), red_), mix(qGreen(under), green_), mix(qBlue(under), blue_),
+                               qAlpha(under));
+            mixed_ = true;
+        }
+        return lastMixed_;
+    }
+
+private:
+    int mix(int under, int over) const { return static_cast<int>(std::lround(under + (over - under) * a_)); }
+    int red_, green_, blue_;
+    float a_;
+    QRgb lastUnder_ = 0, lastMixed_ = 0;
+    bool mixed_ = false;
+};
+
+struct ColumnBlend {
+    DeviceSpan cols, rows;
+    Mixer mix;
+};
+
+// Each blend over its own pixels, row by row: down a column each pixel lies
+// a stride from the last, and the loads stall on every one.
+void blendColumns(const Pixels& pixels, std::vector<ColumnBlend>& blends)
 {
-    const int red = shade.red(), green = shade.green(), blue = shade.blue();
-    const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
-    // A column holds few colours (the background, the wave, the centre
-    // line): each is mixed once.
-    QRgb lastUnder = 0, lastMixed = 0;
-    bool mixed = false;
-    for (int y = rows.from; y < rows.to; ++y) {
+    if (blends.empty())
+        return;
+    int from = blends.front().rows.from, to = blends.front().rows.to;
+    for (const ColumnBlend& b : blends) {
+        from = std::min(from, b.rows.from);
+        to = std::max(to, b.rows.to);
+    }
+    for (int y = from; y < to; ++y) {
         QRgb* line = pixels.line(y);
-        for (int c = cols.from; c < cols.to; ++c) {
-            const QRgb under = line[c];
-            if (!mixed || under != lastUnder) {
-                lastUnder = under;
-                lastMixed =
-                    qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), qAlpha(under));
-                mixed = true;
-            }
-            line[c] = lastMixed;
+        for (ColumnBlend& b : blends) {
+            if (y < b.rows.from || y >= b.rows.to)
+                continue;
+            for (int c = b.cols.from; c < b.cols.to; ++c)
+                line[c] = b.mix(line[c]);
         }
     }
 }
@@ -157,8 +189,9 @@ void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& 
     if (image.format() != QImage::Format_ARGB32_Premultiplied || lane.isEmpty())
         return;
     const qreal ratio = image.devicePixelRatio();
-    const Pixels pixels(image);
     const int n = std::min(static_cast<int>(loudness.size()), lane.width());
+    std::vector<ColumnBlend> blends;
+    blends.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int x = 0; x < n; ++x) {
         const float db = loudness[static_cast<size_t>(x)];
         if (db == wave::kNoLoudness)
@@ -166,9 +199,10 @@ void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& 
         const float fill = wave::loudnessFill(db);
         const int top = sampleY(lane, fill);
         const int bottom = std::max(sampleY(lane, -fill), top);
-        blendDevice(pixels, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
-                    deviceSpan(top, bottom + 1, ratio, image.height()), shade, alpha);
+        blends.push_back({deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
+                          deviceSpan(top, bottom + 1, ratio, image.height()), Mixer(shade, alpha)});
     }
+    blendColumns(Pixels(image), blends);
 }
 
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha)
@@ -177,14 +211,24 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
         return;
     const qreal ratio = image.devicePixelRatio();
     const DeviceSpan rows = deviceSpan(area.top(), area.bottom() + 1, ratio, image.height());
+    const DeviceSpan cols = deviceSpan(area.left(), area.right() + 1, ratio, image.width());
     const int n = std::min(static_cast<int>(cover.size()), area.width());
+    if (rows.to <= rows.from)
+        return;
     const Pixels pixels(image);
+    // The top row mixed, then copied down the area.
+    QRgb* top = pixels.line(rows.from);
     for (int x = 0; x < n; ++x) {
         const float a = std::clamp(cover[static_cast<size_t>(x)] * maxAlpha, 0.0f, 1.0f);
         if (a <= 0)
             continue;
-        blendDevice(pixels, deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width()), rows, shade, a);
+        Mixer mix(shade, a);
+        const DeviceSpan at = deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width());
+        for (int c = at.from; c < at.to; ++c)
+            top[c] = mix(top[c]);
     }
+    for (int y = rows.from + 1; y < rows.to; ++y)
+        std::copy(top + cols.from, top + cols.to, pixels.line(y) + cols.from);
 }
 
 void drawColumnLines(QPainter& p, const std::vector<int>& columns, int top, int bottom, const QColor& colour)

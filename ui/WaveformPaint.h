@@ -46,7 +46,9 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
 void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& loudness, const QColor& shade,
                     float alpha);
 // A band over the full height of area in each column x whose cover[x] > 0,
-// shade laid over the image's own colour at maxAlpha x cover.
+// shade laid over the image's own colour at maxAlpha x cover. The area is of
+// one colour down each column (just filled): its top row is mixed and copied
+// down.
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha);
 
 // The vertical lines p draws with QPen(colour) from (x, top) to (x, bottom)
