@@ -154,30 +154,14 @@ private:
     bool mixed_ = false;
 };
 
-struct ColumnBlend {
-    DeviceSpan cols, rows;
-    Mixer mix;
-};
-
-// Each blend over its own pixels, row by row: down a column each pixel lies
-// a stride from the last, and the loads stall on every one.
-void blendColumns(const Pixels& pixels, std::vector<ColumnBlend>& blends)
+// shade laid over the device pixels of cols x rows at alpha a.
+void blendDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, const QColor& shade, float a)
 {
-    if (blends.empty())
-        return;
-    int from = blends.front().rows.from, to = blends.front().rows.to;
-    for (const ColumnBlend& b : blends) {
-        from = std::min(from, b.rows.from);
-        to = std::max(to, b.rows.to);
-    }
-    for (int y = from; y < to; ++y) {
+    Mixer mix(shade, a);
+    for (int y = rows.from; y < rows.to; ++y) {
         QRgb* line = pixels.line(y);
-        for (ColumnBlend& b : blends) {
-            if (y < b.rows.from || y >= b.rows.to)
-                continue;
-            for (int c = b.cols.from; c < b.cols.to; ++c)
-                line[c] = b.mix(line[c]);
-        }
+        for (int c = cols.from; c < cols.to; ++c)
+            line[c] = mix(line[c]);
     }
 }
 
@@ -189,9 +173,8 @@ void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& 
     if (image.format() != QImage::Format_ARGB32_Premultiplied || lane.isEmpty())
         return;
     const qreal ratio = image.devicePixelRatio();
+    const Pixels pixels(image);
     const int n = std::min(static_cast<int>(loudness.size()), lane.width());
-    std::vector<ColumnBlend> blends;
-    blends.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int x = 0; x < n; ++x) {
         const float db = loudness[static_cast<size_t>(x)];
         if (db == wave::kNoLoudness)
@@ -199,10 +182,9 @@ void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& 
         const float fill = wave::loudnessFill(db);
         const int top = sampleY(lane, fill);
         const int bottom = std::max(sampleY(lane, -fill), top);
-        blends.push_back({deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
-                          deviceSpan(top, bottom + 1, ratio, image.height()), Mixer(shade, alpha)});
+        blendDevice(pixels, deviceSpan(lane.left() + x, lane.left() + x + 1, ratio, image.width()),
+                    deviceSpan(top, bottom + 1, ratio, image.height()), shade, alpha);
     }
-    blendColumns(Pixels(image), blends);
 }
 
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha)
