@@ -9,7 +9,8 @@
 // Steps, in the order a user takes them: File > "Open" (the load and its
 // grid), View > Waveform (the analysis pass filling the overview), Tracks >
 // "Find Tracks..." and "Find" (the finder over the analysis), "Apply", and,
-// with an output folder given, "Generate Files" of the found tracks.
+// with an output folder given, "Generate Files" of the found tracks, then
+// once more into the same folder, each track replacing its earlier file.
 // Not a test: timings on a shared machine are not asserted.
 
 #include "playback/MciChannel.h"
@@ -169,6 +170,10 @@ int main(int argc, char** argv)
         sampler.start();
         window.Button3->click();
         report("Generate Files", sampler, waitFor([&] { return !window.session().generating; }));
+        // Again into the same folder: every track replaces a file as long.
+        sampler.start();
+        window.Button3->click();
+        report("Generate Files, replacing", sampler, waitFor([&] { return !window.session().generating; }));
     }
     return 0;
 }

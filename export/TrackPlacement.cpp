@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -89,23 +90,42 @@ void OutputFolder::removeLeftovers() const
     }
 }
 
-int OutputFolder::createHidden(std::string& hidden)
+std::string OutputFolder::hiddenName()
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string hidden = kPartialPrefix;
+    const std::lock_guard<std::mutex> lock(randomLock_);
+    for (int i = 0; i < 10; ++i)
+        hidden += kLetters[pick(random_)];
+    return hidden;
+}
+
+int OutputFolder::createHidden(std::string& hidden)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden = kPartialPrefix;
-        {
-            const std::lock_guard<std::mutex> lock(randomLock_);
-            for (int i = 0; i < 10; ++i)
-                hidden += kLetters[pick(random_)];
-        }
+        hidden = hiddenName();
         const int fd = ::openat(fd_, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+std::string OutputFolder::setAside(const std::string& name)
+{
+    struct stat st {};
+    if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string hidden = hiddenName();
+        if (::linkat(fd_, name.c_str(), fd_, hidden.c_str(), 0) == 0)
+            return hidden;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 int OutputFolder::place(const std::string& hidden, const std::string& name, bool mayReplace) const
@@ -136,6 +156,66 @@ void OutputFolder::discard(const std::string& hidden) const
 {
     if (!hidden.empty())
         ::unlinkat(fd_, hidden.c_str(), 0);
+}
+
+FileReaper::~FileReaper() { finish({}, std::chrono::milliseconds(20)); }
+
+void FileReaper::remove(std::string hidden)
+{
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (ending_) { // finished already: nothing runs to take it
+            folder_.discard(hidden);
+            return;
+        }
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                folder_.discard(hidden); // no thread to be had: here, then
+                return;
+            }
+        }
+        names_.push_back(std::move(hidden));
+    }
+    changed_.notify_all();
+}
+
+void FileReaper::run()
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ending_ || !names_.empty(); });
+        if (names_.empty())
+            break;
+        const std::vector<std::string> names = std::move(names_);
+        names_.clear();
+        lock.unlock();
+        for (const std::string& name : names)
+            folder_.discard(name);
+        lock.lock();
+    }
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void FileReaper::finish(const std::function<void()>& pump, std::chrono::milliseconds every)
+{
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (!thread_.joinable())
+            return;
+        ending_ = true;
+        changed_.notify_all();
+        while (!changed_.wait_for(lock, every, [this] { return ended_; })) {
+            if (pump) {
+                lock.unlock();
+                pump();
+                lock.lock();
+            }
+        }
+    }
+    thread_.join();
 }
 
 } // namespace qs

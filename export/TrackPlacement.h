@@ -11,9 +11,14 @@
 // are removed by the next one into that folder. One generation at a time
 // writes into a folder: the folder is held under an advisory lock throughout.
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qs {
 
@@ -53,13 +58,51 @@ public:
     // still there).
     int place(const std::string& hidden, const std::string& name, bool mayReplace) const;
 
+    // Before a replacing place(): gives the regular file at `name` a second,
+    // hidden name, so the rename only drops a link, and the old file's
+    // blocks are freed when that hidden name is removed, on another thread
+    // (for a long track a file system takes a tenth of a second or more).
+    // Empty when name holds no regular file or no hard link can be made;
+    // the rename then frees the file itself. A name set aside by a
+    // generation that was killed goes with the leftovers.
+    std::string setAside(const std::string& name);
+
     // Removes a hidden file (a track that will not be finished).
     void discard(const std::string& hidden) const;
 
 private:
+    std::string hiddenName();
+
     int fd_ = -1;
     std::mutex randomLock_;
     std::mt19937_64 random_{std::random_device{}()};
+};
+
+// Removes the hidden names of replaced files on a thread of its own, started
+// with the first one, so that freeing their blocks never holds up the thread
+// that names the tracks.
+class FileReaper {
+public:
+    explicit FileReaper(const OutputFolder& folder) : folder_(folder) {}
+    ~FileReaper(); // removes what is left, waiting
+    FileReaper(const FileReaper&) = delete;
+    FileReaper& operator=(const FileReaper&) = delete;
+
+    void remove(std::string hidden);
+    // Waits until every name handed over is removed, calling pump every
+    // `every` meanwhile.
+    void finish(const std::function<void()>& pump, std::chrono::milliseconds every);
+
+private:
+    void run();
+
+    const OutputFolder& folder_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::string> names_; // under lock_
+    bool ending_ = false;            // under lock_
+    bool ended_ = false;             // under lock_
+    std::thread thread_;
 };
 
 } // namespace qs

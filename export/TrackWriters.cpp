@@ -168,7 +168,14 @@ int TrackWriters::place(size_t k, std::string& why)
     Slot& s = slots_[k];
     const PlannedTrack& t = tracks_[k];
     s.placed = true;
+    const std::string aside = t.mayReplace ? context_.folder.setAside(t.name) : std::string();
     const int error = context_.folder.place(s.hidden, t.name, t.mayReplace);
+    if (!aside.empty()) {
+        if (error == 0)
+            reaper_.remove(aside);
+        else
+            context_.folder.discard(aside); // only a second link: the file stays
+    }
     if (error == 0)
         return 0;
     context_.folder.discard(s.hidden);
@@ -190,6 +197,7 @@ void TrackWriters::windDown()
     for (std::thread& w : workers_)
         w.join();
     workers_.clear();
+    reaper_.finish(observer_.pump, kPumpEvery);
 }
 
 GenerationResult TrackWriters::run()

@@ -12,7 +12,8 @@
 // of its progress steps as its bytes are written, each followed by a pump and
 // the stop question, a pump about every 20 ms while nothing moves, and once
 // the track is finished, its rename. It never waits on a disk or an encoder
-// for longer than its 20 ms between pumps.
+// for longer than its 20 ms between pumps; a file a track replaces is freed
+// on a thread of its own (FileReaper), and the walk pumps until it is.
 //
 // What stays is what the walk named: every track before the one it ended on.
 // A failure of track k lets the tracks before it finish (they get their
@@ -23,6 +24,7 @@
 
 #include "export/Generation.h"
 #include "export/TrackJob.h"
+#include "export/TrackPlacement.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -85,6 +87,7 @@ private:
     size_t reserveTurn_ = 0; // under lock_: the track whose room is reserved next
     size_t shown_ = 0;       // under lock_: the track the walk shows (all before it are named)
     std::vector<std::thread> workers_;
+    FileReaper reaper_{context_.folder}; // replaced files, freed off the calling thread
 };
 
 } // namespace qs

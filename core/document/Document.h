@@ -7,8 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace qs {
 
@@ -38,6 +42,38 @@ struct TrackSpan {
     double end = 0.0;
 };
 
+// A table of N entries that starts all zero, with memory the system hands
+// over already zeroed (calloc of a large block maps fresh pages): only the
+// pages a recording reaches are ever touched, so a 27-hour capacity costs a
+// one-hour recording, or a command that loads none, next to nothing.
+template <class T, size_t N> class ZeroTable {
+    // Zero bytes are the value-initialised entry, and calloc's block holds
+    // such entries without a constructor running (implicit-lifetime types).
+    static_assert(std::is_aggregate_v<T> && std::is_trivially_copyable_v<T>);
+
+public:
+    ZeroTable() : entries_(static_cast<T*>(std::calloc(N, sizeof(T))))
+    {
+        if (entries_ == nullptr)
+            throw std::bad_alloc();
+    }
+    ZeroTable(const ZeroTable& other) : ZeroTable() { std::memcpy(entries_, other.entries_, N * sizeof(T)); }
+    ZeroTable& operator=(const ZeroTable& other)
+    {
+        if (this != &other)
+            std::memcpy(entries_, other.entries_, N * sizeof(T));
+        return *this;
+    }
+    ~ZeroTable() { std::free(entries_); }
+
+    T& operator[](size_t i) { return entries_[i]; }
+    const T& operator[](size_t i) const { return entries_[i]; }
+    static constexpr size_t size() { return N; }
+
+private:
+    T* entries_;
+};
+
 struct Document {
     std::string sourcePath;    // full path of the opened file
     std::string sourceFolder;  // sourcePath up to and including its last "/"
@@ -45,14 +81,17 @@ struct Document {
     int64_t dataStart = 0;     // file offset of the first audio byte
     int32_t stopRequested = 0;
     int32_t trackCount = 0;
-    std::array<SecondEntry, kSecondCapacity> secondTable{};
-    std::array<TrackSpan, kTrackCapacity> trackTable{};
+    // Entries from secondsSettled on have not been written since the
+    // document was made: all zero. A load settles the entries it lists.
+    ZeroTable<SecondEntry, kSecondCapacity> secondTable;
+    ZeroTable<TrackSpan, kTrackCapacity> trackTable;
     std::array<double, kBreakListCapacity> breakList{};
     int32_t zeroLevel = 0;
     int32_t keepBreaksOnLoad = 0;
     int32_t secondRowCount = 0;
     int32_t breakCount = 0;
     int32_t playing = 0;
+    int32_t secondsSettled = 0;
 };
 
 // The one Document of a run, zero-filled. It is too large for the stack.

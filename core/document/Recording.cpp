@@ -28,11 +28,18 @@ LoadResult readError(const std::string& path, const ByteStream& stream)
 // keeps those on seconds the file still lists.
 void settleBreaks(Document& doc, int32_t lastSecond)
 {
+    // Every entry a load ever listed, not only this file's: a break or offset
+    // that a longer file left beyond the end must not come back if a Re-load
+    // later finds this file grown. Entries from secondsSettled on were never
+    // written, and are settled here as "no break" once this file lists them.
+    const int32_t settled = doc.secondsSettled;
+    const int32_t reach = std::max(settled, lastSecond + 1);
+    for (int32_t j = settled; j < reach; ++j)
+        doc.secondTable[static_cast<size_t>(j)].noBreak = 1;
+    doc.secondsSettled = reach;
     if (doc.keepBreaksOnLoad == 0) {
-        // The whole table, not only the listed seconds: a break or offset that a
-        // longer file left beyond the end must not come back if a Re-load later
-        // finds this file grown.
-        for (SecondEntry& e : doc.secondTable) {
+        for (int32_t j = 0; j < settled; ++j) {
+            SecondEntry& e = doc.secondTable[static_cast<size_t>(j)];
             e.noBreak = 1;
             e.offsetMs = 0;
         }
@@ -41,7 +48,7 @@ void settleBreaks(Document& doc, int32_t lastSecond)
     // Breaks kept on seconds this file no longer lists are dropped, so that
     // breakCount always counts the breaks the track table can use.
     int32_t kept = 0;
-    for (int32_t j = 1; j < kSecondCapacity; ++j) {
+    for (int32_t j = 1; j < settled; ++j) {
         SecondEntry& e = doc.secondTable[static_cast<size_t>(j)];
         if (e.noBreak != 0)
             continue;

@@ -263,6 +263,31 @@ TEST(NameTurningUp, IsNeverReplaced)
     }
 }
 
+// ------------------------------------------------- tracks replacing files
+
+// Files at the tracks' names, agreed to be replaced, go without a trace: the
+// names hold the new tracks with one link each, no hidden name is left over,
+// and a file linked under another name as well keeps that name and its bytes.
+TEST(ReplacedTracks, LeaveNothingBehind)
+{
+    ThreeTracks t;
+    const std::vector<std::string> names = trackNamesUpTo(3, ".wav");
+    for (const std::string& name : names)
+        writeFile(t.out / name, std::vector<uint8_t>(70000, 'o'));
+    fs::create_hard_link(t.out / names[1], t.dir / "kept.wav");
+    GenerationObserver observer;
+    observer.replaceExisting = [](const std::vector<std::string>&) { return true; };
+    const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(namesIn(t.out), names);
+    for (size_t k = 0; k < names.size(); ++k) {
+        expectTrackOf(t, t.wav.audio(), k, false);
+        EXPECT_EQ(fs::hard_link_count(t.out / names[k]), 1u) << names[k];
+    }
+    EXPECT_EQ(readFile(t.dir / "kept.wav"), std::vector<uint8_t>(70000, 'o'));
+    EXPECT_EQ(fs::hard_link_count(t.dir / "kept.wav"), 1u);
+}
+
 // ------------------------------------------------- the source replaced
 
 // Another recording with the same header is moved over the source, or

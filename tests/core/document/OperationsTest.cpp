@@ -34,8 +34,9 @@ std::unique_ptr<Document> cdDocument(double seconds)
     w.duration = durationOf(w);
     doc->dataStart = 44;
     doc->secondRowCount = static_cast<int32_t>(std::ceil(seconds)) + 1;
-    for (SecondEntry& e : doc->secondTable)
-        e.noBreak = 1;
+    for (int32_t s = 0; s < doc->secondRowCount; ++s)
+        doc->secondTable[static_cast<size_t>(s)].noBreak = 1;
+    doc->secondsSettled = doc->secondRowCount;
     rebuildTrackTable(*doc);
     return doc;
 }
@@ -280,6 +281,18 @@ TEST(LoadRecording, OpenForgetsBreaksAndReloadKeepsThoseStillListed)
     ASSERT_TRUE(loadRecording(*doc, path).loaded());
     EXPECT_EQ(doc->breakCount, 0);
     EXPECT_EQ(offsetOf(*doc, 2), 0);
+
+    // Re-load a file grown past every second a load has listed: neither the
+    // break once on 4 nor anything on the seconds never listed comes back.
+    WavBuilder().tone(2.0).silence(1.0).tone(5.5).write(path); // 8.5 s: seconds 0..8
+    doc->keepBreaksOnLoad = 1;
+    ASSERT_TRUE(loadRecording(*doc, path).loaded());
+    EXPECT_EQ(doc->breakCount, 0);
+    EXPECT_EQ(doc->trackCount, 1);
+    for (int second = 0; second <= 8; ++second) {
+        EXPECT_FALSE(hasBreakAt(*doc, second)) << second;
+        EXPECT_EQ(offsetOf(*doc, second), 0) << second;
+    }
 }
 
 } // namespace
