@@ -71,6 +71,7 @@ void WaveformOverview::viewChanged()
     columnsValid_ = false;
     grownFrom_ = -1;
     silenceValid_ = false;
+    labelsValid_ = false;
     update();
 }
 
@@ -93,6 +94,7 @@ void WaveformOverview::recordingChanged()
     selected_ = -1;
     playhead_ = -1.0;
     cutsValid_ = false;
+    runsValid_ = false;
     silenceValid_ = false;
     showWhole();
 }
@@ -152,6 +154,7 @@ void WaveformOverview::setSelectedSecond(int second)
     if (second == selected_)
         return;
     selected_ = second;
+    sceneValid_ = false;
     update();
 }
 
@@ -171,6 +174,7 @@ void WaveformOverview::breaksChanged()
 
 void WaveformOverview::silenceChanged()
 {
+    runsValid_ = false;
     silenceValid_ = false;
     update();
 }
@@ -217,9 +221,14 @@ bool WaveformOverview::ensureSilence()
     if (silenceValid_)
         return false;
     silenceValid_ = true;
-    const int listed = std::max(lastListed(doc_) + 1, 0);
-    wave::silentCover(view_, listed, [this](int s) { return doc_.secondTable[static_cast<size_t>(s)].sound == 0; },
-                      silence_);
+    // The seconds' table is walked once a load, not at every view.
+    if (!runsValid_) {
+        runsValid_ = true;
+        silentRuns_ = wave::silentRuns(std::max(lastListed(doc_) + 1, 0), [this](int s) {
+            return doc_.secondTable[static_cast<size_t>(s)].sound == 0;
+        });
+    }
+    wave::silentCover(view_, silentRuns_, silence_);
     return true;
 }
 
@@ -228,6 +237,8 @@ void WaveformOverview::ensureCuts()
     if (cutsValid_)
         return;
     cutsValid_ = true;
+    labelsValid_ = false;
+    sceneValid_ = false;
     cuts_.clear();
     if (!hasRecording())
         return;
@@ -282,15 +293,21 @@ void WaveformOverview::setProposal(std::vector<double> seconds)
     if (seconds == proposal_)
         return;
     proposal_ = std::move(seconds);
+    sceneValid_ = false;
     update();
 }
 
-std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
+std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels() { return ensureLabels(); }
+
+const std::vector<WaveformOverview::CutLabel>& WaveformOverview::ensureLabels()
 {
     ensureCuts();
+    if (labelsValid_)
+        return labels_;
+    labelsValid_ = true;
     // Thousands of cuts on a long recording: only the labels that fit are
-    // measured, each clear of the one before.
-    std::vector<CutLabel> labels;
+    // measured, each clear of the one before, and each number once a font.
+    labels_.clear();
     const QFontMetrics metrics(font());
     const int top = waveRect().top() + 1;
     int labelsEnd = -1;
@@ -302,17 +319,22 @@ std::vector<WaveformOverview::CutLabel> WaveformOverview::cutLabels()
         if (x + 1 <= labelsEnd)
             continue;
         const QString number = QString::number(c.track);
-        const QRect box(x + 1, top, metrics.horizontalAdvance(number) + 4, metrics.height());
-        labels.push_back({box, number, c.second});
+        const auto k = static_cast<size_t>(std::max(c.track, 0));
+        if (k >= numberWidths_.size())
+            numberWidths_.resize(k + 1, -1);
+        if (numberWidths_[k] < 0)
+            numberWidths_[k] = metrics.horizontalAdvance(number);
+        const QRect box(x + 1, top, numberWidths_[k] + 4, metrics.height());
+        labels_.push_back({box, number, c.second});
         labelsEnd = box.right() + 4;
     }
-    return labels;
+    return labels_;
 }
 
-void WaveformOverview::paintLayer()
+bool WaveformOverview::paintLayer()
 {
     if (!layerNeedsDrawing(layer_, layerValid_, size(), devicePixelRatioF()))
-        return;
+        return false;
     const QPalette& pal = palette();
     // The background (opaque), the silent seconds a band as dark as the share
     // of the column they cover, and the peaks, straight into the pixels.
@@ -340,29 +362,25 @@ void WaveformOverview::paintLayer()
         if (x < width())
             p.fillRect(QRect(x, area.top(), width() - x, area.height()), QBrush(pal.color(QPalette::Mid), Qt::BDiagPattern));
     }
+    return true;
 }
 
-void WaveformOverview::paintEvent(QPaintEvent*)
+void WaveformOverview::paintScene()
 {
-    QPainter p(this);
-    const QPalette& pal = palette();
-    if (!hasRecording()) {
-        p.fillRect(rect(), pal.color(QPalette::Base));
-        p.setPen(pal.color(QPalette::PlaceholderText));
-        p.drawText(rect(), Qt::AlignCenter, tr("No recording loaded"));
+    if (sceneValid_ && scene_.size() == layer_.size())
         return;
-    }
-    // The peaks and the shading change with the view and the analysis; the
-    // cuts, the selection and the playback line are drawn over them afresh.
-    // Both are brought up to date, whichever changed.
-    const bool columnsChanged = ensureColumns();
-    const bool silenceChanged = ensureSilence();
-    if (columnsChanged || silenceChanged)
-        layerValid_ = false;
-    paintLayer();
-    p.drawImage(0, 0, layer_);
-    ensureCuts();
+    sceneValid_ = true;
+    // A copy of its own: the layer written again later must not find its
+    // pixels shared.
+    if (scene_.size() != layer_.size() || scene_.format() != layer_.format())
+        scene_ = QImage(layer_.size(), layer_.format());
+    scene_.setDevicePixelRatio(layer_.devicePixelRatio());
+    std::copy_n(layer_.constBits(), layer_.sizeInBytes(), scene_.bits());
+
+    const QPalette& pal = palette();
     const QRect area = waveRect();
+    QPainter p(&scene_);
+    p.setFont(font());
 
     // The selected second under the cuts, so their numbers stay readable.
     if (selected_ >= 0) {
@@ -376,22 +394,19 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
 
     // The cuts, each with the number of the track it starts where there is
-    // room for it. Thousands of cuts on a long recording: the lines go in one
-    // call.
+    // room for it; many share a column on a long recording.
     const QColor cutColour = pal.color(QPalette::LinkVisited);
-    const QFontMetrics metrics(font());
-    std::vector<QLine> cutLines;
+    std::vector<int> cutColumns;
     for (const Cut& c : cuts_) {
         const double fx = xOfTime(c.seconds);
         if (fx < -40 || fx >= width())
             continue;
         const int x = static_cast<int>(std::floor(fx));
-        if (cutLines.empty() || cutLines.back().x1() != x)
-            cutLines.emplace_back(x, area.top(), x, area.bottom());
+        if (cutColumns.empty() || cutColumns.back() != x)
+            cutColumns.push_back(x);
     }
-    p.setPen(cutColour);
-    p.drawLines(cutLines.data(), static_cast<int>(cutLines.size()));
-    for (const CutLabel& l : cutLabels()) {
+    drawColumnLines(p, cutColumns, area.top(), area.bottom(), cutColour);
+    for (const CutLabel& l : ensureLabels()) {
         p.fillRect(l.box, cutColour);
         p.setPen(pal.color(QPalette::Base));
         p.drawText(l.box, Qt::AlignCenter, l.text);
@@ -400,6 +415,7 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     // The proposal: dashed, its numbers hollow boxes along the bottom, so
     // they never hide a real cut's.
     if (!proposal_.empty()) {
+        const QFontMetrics metrics(font());
         const QColor proposed = pal.color(QPalette::Text);
         for (size_t k = 0; k < proposal_.size(); ++k) {
             const double fx = xOfTime(proposal_[k]);
@@ -417,6 +433,30 @@ void WaveformOverview::paintEvent(QPaintEvent*)
             p.drawText(box, Qt::AlignCenter, number);
         }
     }
+}
+
+void WaveformOverview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    if (!hasRecording()) {
+        p.fillRect(rect(), pal.color(QPalette::Base));
+        p.setPen(pal.color(QPalette::PlaceholderText));
+        p.drawText(rect(), Qt::AlignCenter, tr("No recording loaded"));
+        return;
+    }
+    // The peaks and the shading change with the view and the analysis; the
+    // cuts and the selection lie on them until either changes; the playback
+    // line, the status and the focus are drawn over them afresh.
+    const bool columnsChanged = ensureColumns();
+    const bool silenceChanged = ensureSilence();
+    if (columnsChanged || silenceChanged)
+        layerValid_ = false;
+    ensureCuts();
+    if (paintLayer())
+        sceneValid_ = false;
+    paintScene();
+    p.drawImage(0, 0, scene_);
 
     if (playhead_ >= 0) {
         const int x = static_cast<int>(std::floor(xOfTime(playhead_)));
@@ -424,6 +464,7 @@ void WaveformOverview::paintEvent(QPaintEvent*)
     }
 
     if (!status_.isEmpty()) {
+        const QFontMetrics metrics(font());
         const QRect text = metrics.boundingRect(status_).adjusted(-4, -1, 4, 1);
         const QRect at(width() - text.width() - 2, height() - text.height() - 2, text.width(), text.height());
         p.fillRect(at, pal.color(QPalette::Base));
@@ -438,8 +479,11 @@ void WaveformOverview::paintEvent(QPaintEvent*)
 
 void WaveformOverview::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange) {
         layerValid_ = false;
+        labelsValid_ = false;
+        numberWidths_.clear();
+    }
     QWidget::changeEvent(e);
 }
 
@@ -486,7 +530,7 @@ void WaveformOverview::mouseReleaseEvent(QMouseEvent* e)
     if (panning_ || !hasRecording())
         return;
     // A cut's number stands for its cut, whichever second lies under it.
-    for (const CutLabel& l : cutLabels()) {
+    for (const CutLabel& l : ensureLabels()) {
         if (l.box.contains(e->position().toPoint())) {
             emit secondClicked(l.second);
             return;

@@ -106,8 +106,14 @@ private:
     bool ensureColumns();
     bool ensureSilence();
     void ensureCuts();
-    // The peaks, the shading and the ruler, drawn once for many frames.
-    void paintLayer();
+    const std::vector<CutLabel>& ensureLabels();
+    // The peaks, the shading and the ruler, drawn once for many frames; true
+    // when it drew them again.
+    bool paintLayer();
+    // The layer with what lies on it until the cuts or the selection change:
+    // the selected second, the cuts and their numbers, the proposal. A
+    // playback line's move draws only the line over it.
+    void paintScene();
 
     const Document& doc_;
     std::shared_ptr<const Analysis> analysis_;
@@ -127,12 +133,19 @@ private:
     int64_t grownFrom_ = -1;
     std::vector<float> loudness_;
     std::vector<double> proposal_;
+    std::vector<wave::SecondRun> silentRuns_;
+    bool runsValid_ = false;
     std::vector<float> silence_;
     bool silenceValid_ = false;
     std::vector<Cut> cuts_;
     bool cutsValid_ = false;
+    std::vector<CutLabel> labels_;
+    bool labelsValid_ = false;
+    std::vector<int> numberWidths_; // of track k's number in this font; -1: not measured yet
     QImage layer_;
     bool layerValid_ = false;
+    QImage scene_;
+    bool sceneValid_ = false;
 
     // The pointer: a press becomes a pan once it moves far enough.
     QPoint pressAt_;

@@ -91,6 +91,11 @@ struct Pixels {
 
 void fillDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, QRgb colour)
 {
+    if (cols.to - cols.from == 1) {
+        for (int y = rows.from; y < rows.to; ++y)
+            pixels.line(y)[cols.from] = colour;
+        return;
+    }
     for (int y = rows.from; y < rows.to; ++y) {
         QRgb* line = pixels.line(y);
         std::fill(line + cols.from, line + cols.to, colour);
@@ -125,27 +130,38 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
 
 namespace {
 
+// shade laid over a pixel at alpha a. A column holds few colours (the
+// background, the wave, the centre line): each is mixed once.
+class Mixer {
+public:
+    Mixer(const QColor& shade, float a) : red_(shade.red()), green_(shade.green()), blue_(shade.blue()), a_(a) {}
+    QRgb operator()(QRgb under)
+    {
+        if (!mixed_ || under != lastUnder_) {
+            lastUnder_ = under;
+            lastMixed_ = qRgba(mix(qRed(under), red_), mix(qGreen(under), green_), mix(qBlue(under), blue_),
+                               qAlpha(under));
+            mixed_ = true;
+        }
+        return lastMixed_;
+    }
+
+private:
+    int mix(int under, int over) const { return static_cast<int>(std::lround(under + (over - under) * a_)); }
+    int red_, green_, blue_;
+    float a_;
+    QRgb lastUnder_ = 0, lastMixed_ = 0;
+    bool mixed_ = false;
+};
+
 // shade laid over the device pixels of cols x rows at alpha a.
 void blendDevice(const Pixels& pixels, DeviceSpan cols, DeviceSpan rows, const QColor& shade, float a)
 {
-    const int red = shade.red(), green = shade.green(), blue = shade.blue();
-    const auto mix = [a](int under, int over) { return static_cast<int>(std::lround(under + (over - under) * a)); };
-    // A column holds few colours (the background, the wave, the centre
-    // line): each is mixed once.
-    QRgb lastUnder = 0, lastMixed = 0;
-    bool mixed = false;
+    Mixer mix(shade, a);
     for (int y = rows.from; y < rows.to; ++y) {
         QRgb* line = pixels.line(y);
-        for (int c = cols.from; c < cols.to; ++c) {
-            const QRgb under = line[c];
-            if (!mixed || under != lastUnder) {
-                lastUnder = under;
-                lastMixed =
-                    qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), qAlpha(under));
-                mixed = true;
-            }
-            line[c] = lastMixed;
-        }
+        for (int c = cols.from; c < cols.to; ++c)
+            line[c] = mix(line[c]);
     }
 }
 
@@ -177,14 +193,79 @@ void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cov
         return;
     const qreal ratio = image.devicePixelRatio();
     const DeviceSpan rows = deviceSpan(area.top(), area.bottom() + 1, ratio, image.height());
+    const DeviceSpan cols = deviceSpan(area.left(), area.right() + 1, ratio, image.width());
     const int n = std::min(static_cast<int>(cover.size()), area.width());
+    if (rows.to <= rows.from)
+        return;
     const Pixels pixels(image);
+    // The top row mixed, then copied down the area.
+    QRgb* top = pixels.line(rows.from);
     for (int x = 0; x < n; ++x) {
         const float a = std::clamp(cover[static_cast<size_t>(x)] * maxAlpha, 0.0f, 1.0f);
         if (a <= 0)
             continue;
-        blendDevice(pixels, deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width()), rows, shade, a);
+        Mixer mix(shade, a);
+        const DeviceSpan at = deviceSpan(area.left() + x, area.left() + x + 1, ratio, image.width());
+        for (int c = at.from; c < at.to; ++c)
+            top[c] = mix(top[c]);
     }
+    for (int y = rows.from + 1; y < rows.to; ++y)
+        std::copy(top + cols.from, top + cols.to, pixels.line(y) + cols.from);
+}
+
+void drawColumnLines(QPainter& p, const std::vector<int>& columns, int top, int bottom, const QColor& colour)
+{
+    if (columns.empty() || p.device() == nullptr || p.device()->devType() != QInternal::Image)
+        return;
+    QImage& image = *static_cast<QImage*>(p.device());
+    const qreal ratio = image.devicePixelRatio();
+    // The device pixels of a line at logical x (or row y): at ratio 1 the
+    // painter's cosmetic stroke takes column x itself; scaled, the 1 px pen
+    // is stroked as [x - 0.5, x + 0.5] and filled where pixel centres lie,
+    // a centre on the far edge in.
+    const auto first = [ratio](int at) {
+        return ratio == 1.0 ? at : static_cast<int>(std::floor((at - 0.5) * ratio - 0.5)) + 1;
+    };
+    const auto end = [ratio](int at) {
+        return ratio == 1.0 ? at + 1 : static_cast<int>(std::floor((at + 0.5) * ratio - 0.5)) + 1;
+    };
+    const int y0 = first(top);
+    const int y1 = end(bottom);
+    const int width = image.width();
+    if (y0 < 0 || y1 > image.height() || y1 <= y0) {
+        p.setPen(colour);
+        for (const int x : columns)
+            p.drawLine(x, top, x, bottom);
+        return;
+    }
+    // A painter on the same pixels at ratio 1, so each run is one rectangle
+    // in device pixels and the colour is laid down as the painter lays it.
+    QImage device(image.bits(), width, image.height(), image.bytesPerLine(), image.format());
+    QPainter d(&device);
+    int runFrom = 0, runTo = 0; // empty
+    const auto flush = [&] {
+        if (runTo > runFrom)
+            d.fillRect(QRect(runFrom, y0, runTo - runFrom, y1 - y0), colour);
+    };
+    p.setPen(colour);
+    for (const int x : columns) {
+        const int from = first(x);
+        const int to = end(x);
+        if (to <= 0 || from >= width)
+            continue;
+        if (from < 0 || to > width) {
+            // Cut by the image's edge: the painter clips a stroke with
+            // rounding of its own.
+            p.drawLine(x, top, x, bottom);
+            continue;
+        }
+        if (from > runTo) {
+            flush();
+            runFrom = from;
+        }
+        runTo = std::max(runTo, to);
+    }
+    flush();
 }
 
 bool layerNeedsDrawing(QImage& layer, bool& valid, const QSize& size, qreal ratio)

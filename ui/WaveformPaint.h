@@ -46,8 +46,17 @@ void rasterColumns(QImage& image, const QRect& lane, const std::vector<wave::Pea
 void rasterLoudness(QImage& image, const QRect& lane, const std::vector<float>& loudness, const QColor& shade,
                     float alpha);
 // A band over the full height of area in each column x whose cover[x] > 0,
-// shade laid over the image's own colour at maxAlpha x cover.
+// shade laid over the image's own colour at maxAlpha x cover. The area is of
+// one colour down each column (just filled): its top row is mixed and copied
+// down.
 void rasterBands(QImage& image, const QRect& area, const std::vector<float>& cover, const QColor& shade, float maxAlpha);
+
+// The vertical lines p draws with QPen(colour) from (x, top) to (x, bottom)
+// for each x of columns (ascending, each once), p painting on a QImage. Lines
+// whose pixels touch are filled as one rectangle: a long recording's
+// thousands of cuts crowd every column of an overview, and a painter's line
+// costs a span a pixel row. Leaves p's pen at colour.
+void drawColumnLines(QPainter& p, const std::vector<int>& columns, int top, int bottom, const QColor& colour);
 
 // A view's cached layer at its widget's size in device pixels: false when the
 // layer is valid and already that size (nothing to draw); otherwise the layer

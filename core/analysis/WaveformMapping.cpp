@@ -39,33 +39,45 @@ double finestOverviewSecondsPerPixel(int rate) { return rate > 0 ? static_cast<d
 
 namespace {
 
+// The extremes of n values a stride apart folded into r. Four running pairs:
+// one pair alone waits on its last comparison at every value.
+inline void foldStrided(const float* mins, const float* maxs, int64_t n, int64_t stride, PeakRange& r)
+{
+    float lo0 = r.min, lo1 = r.min, lo2 = r.min, lo3 = r.min;
+    float hi0 = r.max, hi1 = r.max, hi2 = r.max, hi3 = r.max;
+    int64_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const float* mn = mins + k * stride;
+        const float* mx = maxs + k * stride;
+        lo0 = std::min(lo0, mn[0]);
+        lo1 = std::min(lo1, mn[stride]);
+        lo2 = std::min(lo2, mn[2 * stride]);
+        lo3 = std::min(lo3, mn[3 * stride]);
+        hi0 = std::max(hi0, mx[0]);
+        hi1 = std::max(hi1, mx[stride]);
+        hi2 = std::max(hi2, mx[2 * stride]);
+        hi3 = std::max(hi3, mx[3 * stride]);
+    }
+    for (; k < n; ++k) {
+        lo0 = std::min(lo0, mins[k * stride]);
+        hi0 = std::max(hi0, maxs[k * stride]);
+    }
+    r.min = std::min(std::min(lo0, lo1), std::min(lo2, lo3));
+    r.max = std::max(std::max(hi0, hi1), std::max(hi2, hi3));
+}
+
 // Folds entries [e0, e1] (inclusive, within the summary) of one channel or all.
 inline void foldEntries(const PeakSummary& s, int channel, int64_t e0, int64_t e1, PeakRange& r)
 {
     const int ch = s.channels;
-    const float* mins = s.min.data();
-    const float* maxs = s.max.data();
     if (channel >= 0) {
-        float lo = r.min, hi = r.max;
-        for (int64_t e = e0; e <= e1; ++e) {
-            const size_t i = static_cast<size_t>(e * ch + channel);
-            lo = std::min(lo, mins[i]);
-            hi = std::max(hi, maxs[i]);
-        }
-        r.min = lo;
-        r.max = hi;
+        const size_t i = static_cast<size_t>(e0 * ch + channel);
+        foldStrided(s.min.data() + i, s.max.data() + i, e1 - e0 + 1, ch, r);
         return;
     }
     // Folded: the channels of an entry lie side by side.
-    float lo = r.min, hi = r.max;
-    const size_t i0 = static_cast<size_t>(e0 * ch);
-    const size_t i1 = static_cast<size_t>((e1 + 1) * ch);
-    for (size_t i = i0; i < i1; ++i) {
-        lo = std::min(lo, mins[i]);
-        hi = std::max(hi, maxs[i]);
-    }
-    r.min = lo;
-    r.max = hi;
+    const size_t i = static_cast<size_t>(e0 * ch);
+    foldStrided(s.min.data() + i, s.max.data() + i, (e1 - e0 + 1) * ch, 1, r);
 }
 
 } // namespace
@@ -213,6 +225,37 @@ void columnLoudness(const Analysis& analysis, const TimeView& v, std::vector<flo
             power += std::pow(10.0, analysis.levels[static_cast<size_t>(b)] / 10.0);
         out[static_cast<size_t>(x)] = static_cast<float>(10.0 * std::log10(power / static_cast<double>(b1 - b0 + 1)));
     }
+}
+
+void silentCover(const TimeView& v, const std::vector<SecondRun>& runs, std::vector<float>& out)
+{
+    out.assign(static_cast<size_t>(v.width > 0 ? v.width : 0), 0.0f);
+    if (v.width <= 0 || runs.empty() || !(v.secondsPerPixel > 0))
+        return;
+    const double t0 = v.startSeconds;
+    const double t1 = timeAtPixel(v, v.width);
+    // The seconds first..last lie in view; a run is taken only as far as it does.
+    const int first = static_cast<int>(t0 < 0 ? 0 : t0);
+    const int last = t1 < runs.back().end ? static_cast<int>(t1) : runs.back().end - 1;
+    auto run = std::upper_bound(runs.begin(), runs.end(), first,
+                                [](int s, const SecondRun& r) { return s < r.end; });
+    for (; run != runs.end() && run->first <= last; ++run) {
+        // A run of silent seconds adds its length to every column it crosses.
+        const int s = std::max(run->first, first);
+        const int e = std::min(run->end, last + 1);
+        const double a = pixelAtTime(v, s);
+        const double b = pixelAtTime(v, e);
+        const int xa = a < 0 ? 0 : static_cast<int>(a);
+        const int xb = b >= v.width ? v.width - 1 : static_cast<int>(b);
+        for (int x = xa; x <= xb; ++x) {
+            const double lo = a > x ? a : x;
+            const double hi = b < x + 1 ? b : x + 1;
+            if (hi > lo)
+                out[static_cast<size_t>(x)] += static_cast<float>(hi - lo);
+        }
+    }
+    for (float& c : out)
+        c = c > 1.0f ? 1.0f : c;
 }
 
 float loudnessFill(float db)

@@ -100,11 +100,20 @@ void columnLoudness(const Analysis& analysis, const TimeView& v, std::vector<flo
 inline constexpr float kLoudnessFloorDb = -60.0f;
 float loudnessFill(float db);
 
-// How much of each column is silent seconds, 0..1: silent(s) says whether
-// listed second s (0 <= s < seconds) is silent. Seconds past the list count
-// as not silent.
+// The runs of silent seconds [first, end) among listed seconds 0..seconds - 1,
+// in order: silent(s) says whether second s is silent. Made once a load, they
+// serve every view.
+struct SecondRun {
+    int first = 0;
+    int end = 0;
+    bool operator==(const SecondRun&) const = default;
+};
 template <class Silent>
-void silentCover(const TimeView& v, int seconds, Silent silent, std::vector<float>& out);
+std::vector<SecondRun> silentRuns(int seconds, Silent silent);
+
+// How much of each column is silent seconds, 0..1, from the runs of the
+// listed ones (silentRuns): seconds past the list count as not silent.
+void silentCover(const TimeView& v, const std::vector<SecondRun>& runs, std::vector<float>& out);
 
 // How far a view may zoom and where it may lie: its left edge within
 // lo..hi - visible (lo when the whole range fits), secondsPerPixel within
@@ -169,36 +178,19 @@ int leadInSecond(const Document& doc, int second, int cutMs);
 // --- template definitions ----------------------------------------------------
 
 template <class Silent>
-void silentCover(const TimeView& v, int seconds, Silent silent, std::vector<float>& out)
+std::vector<SecondRun> silentRuns(int seconds, Silent silent)
 {
-    out.assign(static_cast<size_t>(v.width > 0 ? v.width : 0), 0.0f);
-    if (v.width <= 0 || seconds <= 0 || !(v.secondsPerPixel > 0))
-        return;
-    const double t0 = v.startSeconds;
-    const double t1 = timeAtPixel(v, v.width);
-    const int first = static_cast<int>(t0 < 0 ? 0 : t0);
-    const int last = t1 < seconds ? static_cast<int>(t1) : seconds - 1;
-    for (int s = first; s <= last; ++s) {
+    std::vector<SecondRun> runs;
+    for (int s = 0; s < seconds; ++s) {
         if (!silent(s))
             continue;
-        // A run of silent seconds adds its length to every column it crosses.
         int e = s + 1;
-        while (e <= last && silent(e))
+        while (e < seconds && silent(e))
             ++e;
-        const double a = pixelAtTime(v, s);
-        const double b = pixelAtTime(v, e);
-        const int xa = a < 0 ? 0 : static_cast<int>(a);
-        const int xb = b >= v.width ? v.width - 1 : static_cast<int>(b);
-        for (int x = xa; x <= xb; ++x) {
-            const double lo = a > x ? a : x;
-            const double hi = b < x + 1 ? b : x + 1;
-            if (hi > lo)
-                out[static_cast<size_t>(x)] += static_cast<float>(hi - lo);
-        }
+        runs.push_back({s, e});
         s = e;
     }
-    for (float& c : out)
-        c = c > 1.0f ? 1.0f : c;
+    return runs;
 }
 
 } // namespace qs::wave

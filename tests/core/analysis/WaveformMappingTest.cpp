@@ -284,12 +284,19 @@ TEST(WaveformMapping, SilentCoverIsTheShareOfEachColumnInSilentSeconds)
 {
     // Seconds 2, 3 and 7 silent, at half a second a column and at 4 s a column.
     const auto silent = [](int s) { return s == 2 || s == 3 || s == 7; };
+    const std::vector<wave::SecondRun> runs = wave::silentRuns(10, silent);
+    EXPECT_EQ(runs, (std::vector<wave::SecondRun>{{2, 4}, {7, 8}}));
     std::vector<float> cover;
-    wave::silentCover({0.0, 0.5, 20}, 10, silent, cover);
+    wave::silentCover({0.0, 0.5, 20}, runs, cover);
     const std::vector<float> halfSecond = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
     EXPECT_EQ(cover, halfSecond);
-    wave::silentCover({0.0, 4.0, 3}, 10, silent, cover);
+    wave::silentCover({0.0, 4.0, 3}, runs, cover);
     EXPECT_EQ(cover, (std::vector<float>{0.5f, 0.25f, 0.0f})) << "the last column runs past the listed seconds";
+    // A view starting inside a run takes only its part in view; the last
+    // listed second silent ends its run at the list's end.
+    wave::silentCover({3.5, 0.5, 4}, runs, cover);
+    EXPECT_EQ(cover, (std::vector<float>{1, 0, 0, 0}));
+    EXPECT_EQ(wave::silentRuns(10, [](int s) { return s >= 8; }), (std::vector<wave::SecondRun>{{8, 10}}));
 }
 
 // --- views, drags and clicks ----------------------------------------------------
