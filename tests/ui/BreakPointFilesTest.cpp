@@ -103,7 +103,7 @@ TEST_F(BreakPointFilesTest, ExportWritesACueSheetOrALabelFileAsTheNameOrTheFilte
     openWithBreakAt5();
     for (QAction* entry : {window->ExportCueEntry, window->ImportBreaksEntry, window->TitlesEntry})
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-    const std::string labels = "0.000000\t5.000000\tTrack 01\n5.000000\t10.500000\tTrack 02\n";
+    const std::string labels = "0.000000\t5.000000\t\n5.000000\t10.500000\t\n";
     const struct {
         const char* name;
         bool labelFilter;
