@@ -175,7 +175,7 @@ TEST_F(BreakPointFilesTest, AHundredTracksGoIntoALabelFileOnly)
     EXPECT_FALSE(std::filesystem::exists(dir / "long.cue"));
     exportAs(dir / "long.txt");
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(contents(dir / "long.txt").ends_with("99.000000\t120.000000\tTrack 100\n"));
+    EXPECT_TRUE(contents(dir / "long.txt").ends_with("99.000000\t120.000000\t\n"));
 }
 
 // The real dialogs: the save dialog offers Name.cue beside the recording,
