@@ -1,7 +1,7 @@
 // The sleeve fit's time and peak memory for many lengths, each case in a
 // child process of its own so that its peak resident set is its own:
 //
-//   cmake --build <dir> --target qs_bench_sleeve_fit && <dir>/bench/qs_bench_sleeve_fit [--all]
+//   cmake --build <dir> --target qs_bench_sleeve_fit && <dir>/bench/qs_bench_sleeve_fit [--all | N]
 //
 // A 20,000-second recording with 14,000 candidate cuts (gaps and valleys at
 // random, about one every 1.4 s), as the finder hands them over:
@@ -9,7 +9,8 @@
 //     recording holding only 666 tracks of 30 s;
 //   - the most lengths that bound lets through (666) fitted;
 //   - with --all, 2,000 and 10,000 lengths fitted with no bound at all (the
-//     latter takes minutes: every cut can reach every candidate).
+//     latter takes minutes: every cut can reach every candidate);
+//   - with N, N lengths fitted with no bound, alone.
 // Besides each case: the memory the fit of every row kept would take (one
 // cost and one back-pointer, 16 bytes, a cut and a candidate).
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -97,6 +99,13 @@ std::string fitted(size_t lengths)
 int main(int argc, char** argv)
 {
     const bool all = argc > 1 && std::strcmp(argv[1], "--all") == 0;
+    if (argc > 1 && !all) {
+        const size_t n = std::strtoul(argv[1], nullptr, 10);
+        if (n < 2)
+            return 2;
+        measure("fitSleeve, unbounded", n, [n] { return fitted(n); });
+        return 0;
+    }
     std::printf("%-34s %6s %11s %11s %13s\n", "case", "tracks", "wall", "cpu", "peak RSS");
     measure("findTracks, bounded (refused)", 10000, [] {
         // 20,000 s of 10 ms levels of music with a quiet second every 30 s.
