@@ -3,6 +3,9 @@
 #include "core/Version.h"
 
 #include <cerrno>
+#include <exception>
+#include <new>
+#include <unistd.h>
 #include <cstring>
 #include <ostream>
 
@@ -44,9 +47,11 @@ std::string helpText()
             "  find   propose cuts from the audio, one line each: time, break second, offset ms, gap start, gap end,\n"
             "         gap or valley; split --find cuts there. --durations (the sleeve's track lengths, or\n"
             "         --import-durations a track list ending each line in m:ss) cuts where the lengths fit best and\n"
-            "         prints each track's sleeve and found length on stderr\n"
-            "  cue    print the tracks as a cue sheet (INDEX on the 1/75 s grid, at most 99 tracks), or with --labels\n"
-            "         as a label file: start, end (seconds, six decimals) and label, tab-separated\n"
+            "         prints each track's sleeve and found length on stderr; split --find writes nothing and exits 1\n"
+            "         when it cannot give the --tracks or the lengths asked for (find and cue print their best)\n"
+            "  cue    print the tracks as a cue sheet (INDEX on the 1/75 s grid, and a cut between its steps to the\n"
+            "         millisecond in REM QUILLSTONE_CUT; at most 99 tracks), or with --labels as a label file: start,\n"
+            "         end (seconds, six decimals) and label (the title, empty for none), tab-separated\n"
             "  --import FILE2  with split, find or cue: the break points of a cue sheet, a label file or a list of\n"
             "         times (h:mm:ss.sss, m:ss.sss or seconds, one a line), instead of --break, --offset or --find;\n"
             "         with split also the titles and performers of its tracks\n"
@@ -67,6 +72,30 @@ std::string helpText()
             "  2      a usage error (a short usage on stderr)\n"
             "  128+N  signal N stopped a split: 130 SIGINT, 143 SIGTERM, 129 SIGHUP\n";
     return text;
+}
+
+namespace {
+
+void writeAll(const char* text)
+{
+    for (size_t left = std::strlen(text); left > 0;) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+void failedOnException(const std::exception& e)
+{
+    writeAll("quillstone-cli: ");
+    writeAll(dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what());
+    writeAll("\n");
 }
 
 namespace {
@@ -107,7 +136,16 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const int status = dispatch(args, out, err);
+    int status = kExitOk;
+    try {
+        status = dispatch(args, out, err);
+    } catch (const std::exception& e) {
+        // Memory ran out (bad_alloc) or a library threw: a message and exit
+        // 1, never "terminate called". The handler allocates nothing: the
+        // text goes straight to the descriptor, as a signal handler writes.
+        failedOnException(e);
+        return kExitFailed;
+    }
     // What was printed must have arrived: output cut short by a full disk or
     // a closed pipe is a failure, never an exit 0. errno is the failed
     // write's, whether it failed now or when the text went out.

@@ -1,6 +1,7 @@
 #pragma once
 // quillstone-cli as a function, so tests run it in-process.
 
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ int runSplit(const std::vector<std::string>& args, std::ostream& out, std::ostre
 int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// What runCli writes when an exception ends a command: "quillstone-cli: "
+// and its text on stderr, through write(2), allocating nothing (after
+// bad_alloc there may be nothing to allocate).
+void failedOnException(const std::exception& e);
 
 // The usage text of all commands.
 const char* usageText();

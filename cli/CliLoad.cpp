@@ -4,6 +4,7 @@
 #include "core/document/Recording.h"
 #include "core/text/Paths.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <ostream>
@@ -45,6 +46,61 @@ std::string zeroLevelComplaint()
 {
     return "--zero-level takes a whole number from " + std::to_string(kZeroLevelMin) + " to " +
            std::to_string(kZeroLevelMax);
+}
+
+namespace {
+
+struct KnownOption {
+    std::string_view name;
+    bool takesValue;
+    bool repeatable;
+    std::string_view valueName; // what "needs a ..." asks for
+};
+
+// Every command's options, so that none is taken for another's value.
+constexpr KnownOption kKnownOptions[] = {
+    {"--zero-level", true, false, "value"},  {"--break", true, true, "value"},
+    {"--offset", true, true, "value"},       {"--out", true, false, "value"},
+    {"--dry-run", false, false, ""},         {"--overwrite", false, false, ""},
+    {"--find", false, false, ""},            {"--import", true, false, "file"},
+    {"--tracks", true, false, "value"},      {"--preset", true, false, "value"},
+    {"--min-gap", true, false, "value"},     {"--min-track", true, false, "value"},
+    {"--threshold", true, false, "value"},   {"--durations", true, false, "value"},
+    {"--import-durations", true, false, "file"}, {"--format", true, false, "value"},
+    {"--flac-level", true, false, "value"},  {"--names", true, false, "value"},
+    {"--portable-names", false, false, ""},  {"--album", true, false, "value"},
+    {"--album-artist", true, false, "value"}, {"--date", true, false, "value"},
+    {"--genre", true, false, "value"},       {"--title", true, true, "value"},
+    {"--labels", false, false, ""},          {"--from", true, false, "value"},
+    {"--to-break", false, false, ""},        {"--help", false, false, ""},
+    {"--version", false, false, ""},
+};
+
+const KnownOption* knownOption(const std::string& text)
+{
+    for (const KnownOption& option : kKnownOptions)
+        if (option.name == text)
+            return &option;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> optionRepeatOrMissingValue(const std::vector<std::string>& in, size_t i,
+                                                      std::vector<std::string>& seen)
+{
+    const std::string& text = in[i];
+    const KnownOption* option = knownOption(text);
+    if (option == nullptr)
+        return std::nullopt;
+    if (!option->repeatable) {
+        if (std::find(seen.begin(), seen.end(), text) != seen.end())
+            return givenTwice(text);
+        seen.push_back(text);
+    }
+    if (option->takesValue && (i + 1 >= in.size() || knownOption(in[i + 1]) != nullptr))
+        return text + " needs a " + std::string(option->valueName);
+    return std::nullopt;
 }
 
 int usageError(std::ostream& err, const std::string& what)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qs::cli {
 
@@ -28,6 +29,16 @@ std::string zeroLevelComplaint();
 // The complaint about an option of one value given again: "--out is given
 // twice". Every such option refuses a repeat rather than taking the last.
 inline std::string givenTwice(const std::string& option) { return option + " is given twice"; }
+
+// Read before each argument that names an option of any command: the
+// complaint when it was given before (--break, --offset and --title may
+// come again, each for another second or track, which their readers check),
+// or when it takes a value and none follows or another option stands in its
+// place ("--out --dry-run" is no folder named --dry-run). A value such as
+// -40 is never taken for an option, and an option is only ever its whole
+// name: no prefix stands for another. seen collects the options given.
+std::optional<std::string> optionRepeatOrMissingValue(const std::vector<std::string>& in, size_t i,
+                                                      std::vector<std::string>& seen);
 
 // Writes "quillstone-cli: <what>" and the usage to err; returns kExitUsage.
 int usageError(std::ostream& err, const std::string& what);

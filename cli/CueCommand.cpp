@@ -24,8 +24,11 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
     FindOptions findOptions;
     std::optional<std::string> importPath;
     bool labels = false;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (const auto complaint = optionRepeatOrMissingValue(args, i, seen))
+            return usageError(err, *complaint);
         if (isEditOption(a)) {
             if (const auto complaint = takeEditOption(args, i, edits))
                 return usageError(err, *complaint);

@@ -17,7 +17,8 @@ namespace qs::cli {
 
 namespace {
 
-// A decimal number, all of the text; nothing otherwise.
+// A decimal number, all of the text; nothing otherwise. Not for lengths:
+// strtod also reads hex, exponents, "nan" and "inf".
 std::optional<double> parseNumber(const std::string& text)
 {
     if (text.empty())
@@ -27,27 +28,6 @@ std::optional<double> parseNumber(const std::string& text)
     if (end != text.c_str() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// "3:45,4:12,250": lengths as m:ss, h:mm:ss or seconds, comma-separated.
-std::optional<std::vector<double>> parseDurations(const std::string& text)
-{
-    std::vector<double> out;
-    size_t begin = 0;
-    for (;;) {
-        const size_t comma = text.find(',', begin);
-        const std::string item = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        std::optional<double> seconds = durationSeconds(item);
-        if (!seconds)
-            seconds = parseNumber(item);
-        if (!seconds || *seconds <= 0)
-            return std::nullopt;
-        out.push_back(*seconds);
-        if (comma == std::string::npos)
-            break;
-        begin = comma + 1;
-    }
-    return out;
 }
 
 // The durations of a track list file, one a line; nothing (and the reason
@@ -106,11 +86,14 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
     if (i + 1 >= in.size())
         return option + " needs a value";
     // Each takes one value: a second one is a mistake, not an override.
-    const bool given = option == "--tracks" ? options.tracks.has_value()
-                       : option == "--preset" ? options.preset.has_value()
-                       : option == "--min-gap" ? options.minGap.has_value()
-                       : option == "--min-track" ? options.minTrack.has_value()
-                                                 : options.threshold.has_value();
+    const bool given = option == "--tracks"             ? options.tracks.has_value()
+                       : option == "--preset"           ? options.preset.has_value()
+                       : option == "--min-gap"          ? options.minGap.has_value()
+                       : option == "--min-track"        ? options.minTrack.has_value()
+                       : option == "--threshold"        ? options.threshold.has_value()
+                       : option == "--durations"        ? options.durations.has_value()
+                       : option == "--import-durations" ? options.durationsFile.has_value()
+                                                        : false;
     if (given)
         return givenTwice(option);
     const std::string& value = in[++i];
@@ -124,9 +107,17 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
     } else if (option == "--durations") {
         if (options.durationsFile)
             return "--durations and --import-durations: give one";
-        options.durations = parseDurations(value);
-        if (!options.durations || options.durations->size() < 2)
+        const SleeveLengths lengths = sleeveLengthsFromText(value);
+        if (!lengths.ok()) {
+            const std::string item = "item " + std::to_string(lengths.faultIndex + 1);
+            if (lengths.fault->empty())
+                return "--durations: " + item + " is empty";
+            return "--durations: " + item + ", '" + *lengths.fault +
+                   "', is not a length above 0 (m:ss, h:mm:ss or seconds)";
+        }
+        if (lengths.lengths.size() < 2)
             return "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)";
+        options.durations = lengths.lengths;
         if (options.tracks && static_cast<size_t>(*options.tracks) != options.durations->size())
             return "--tracks " + std::to_string(*options.tracks) + " and " + std::to_string(options.durations->size()) +
                    " durations disagree";
@@ -154,7 +145,8 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
     return std::nullopt;
 }
 
-std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err)
+std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err,
+                                                    bool mustHonour)
 {
     // The durations' file first: a fault in it is told before the long pass.
     FinderSettings settings = options.settings();
@@ -188,15 +180,27 @@ std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const F
     }
     levels.finish();
     const FinderResult found = findTracks(levels, settings);
-    if (!found.shortfall.empty())
-        err << "quillstone-cli: " << found.shortfall << '\n';
+    std::vector<ProposedCut> cuts = listedCuts(doc, found.cuts);
+    // The tracks asked for: by count, or one a sleeve length.
+    const size_t asked = settings.durations.size() >= 2 ? settings.durations.size()
+                         : settings.tracks > 0          ? static_cast<size_t>(settings.tracks)
+                                                        : 0;
+    std::string unmet = found.unmet;
+    if (unmet.empty() && asked > 0 && cuts.size() + 1 != asked)
+        unmet = "The cuts found make " + std::to_string(cuts.size() + 1) + " tracks, not " + std::to_string(asked) + ".";
+    if (mustHonour && !unmet.empty()) {
+        err << "quillstone-cli: " << unmet << " No track is written.\n";
+        return std::nullopt;
+    }
+    if (const std::string& note = found.shortfall.empty() ? unmet : found.shortfall; !note.empty())
+        err << "quillstone-cli: " << note << '\n';
     // The sleeve against what was found, on err so that the cut lines stay
     // what other tools read.
     for (size_t k = 0; k < found.lengths.size(); ++k) {
         const TrackLength& t = found.lengths[k];
         err << "track " << (k + 1) << ": " << lengthComparison(t) << '\n';
     }
-    return listedCuts(doc, found.cuts);
+    return cuts;
 }
 
 } // namespace qs::cli

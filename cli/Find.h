@@ -38,6 +38,10 @@ std::optional<std::string> takeFindOption(const std::vector<std::string>& in, si
 // durations' file) writes it on err and returns nothing; a shortfall (fewer
 // tracks than asked) goes to err as a note, and with durations each track's
 // sleeve length beside the length found.
-std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err);
+// With mustHonour (a split: it would write tracks the user did not ask
+// for), a track count or sleeve lengths that cannot be had end it instead:
+// the reason goes to err and nothing is returned.
+std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const FindOptions& options, std::ostream& err,
+                                                    bool mustHonour = false);
 
 } // namespace qs::cli

@@ -28,8 +28,11 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     FindOptions options;
     int zeroLevel = kZeroLevelDefault;
     std::optional<std::string> importPath;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (const auto complaint = optionRepeatOrMissingValue(args, i, seen))
+            return usageError(err, *complaint);
         if (isFindOption(a)) {
             if (const auto complaint = takeFindOption(args, i, options))
                 return usageError(err, *complaint);

@@ -21,14 +21,11 @@ int runScan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 {
     std::string file;
     int zeroLevel = kZeroLevelDefault;
-    bool zeroLevelGiven = false;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (const auto complaint = optionRepeatOrMissingValue(args, i, seen))
+            return usageError(err, *complaint);
         if (args[i] == "--zero-level") {
-            if (i + 1 >= args.size())
-                return usageError(err, "--zero-level needs a value");
-            if (zeroLevelGiven)
-                return usageError(err, givenTwice(args[i]));
-            zeroLevelGiven = true;
             const auto level = parseZeroLevel(args[++i]);
             if (!level)
                 return usageError(err, zeroLevelComplaint());

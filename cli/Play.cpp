@@ -29,17 +29,16 @@ struct PlayArgs {
 
 std::optional<std::string> parsePlayArgs(const std::vector<std::string>& in, PlayArgs& args)
 {
-    bool fromGiven = false;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
+        if (auto complaint = optionRepeatOrMissingValue(in, i, seen))
+            return complaint;
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
         } else if (a == "--from") {
-            if (fromGiven)
-                return givenTwice(a);
-            fromGiven = true;
-            const auto second = i + 1 < in.size() ? parseInt(in[++i], 0, INT_MAX) : std::nullopt;
+            const auto second = parseInt(in[++i], 0, INT_MAX);
             if (!second)
                 return "--from takes a whole second";
             args.from = *second;

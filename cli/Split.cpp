@@ -9,6 +9,7 @@
 #include "cli/SplitOptions.h"
 #include "cli/StopSignals.h"
 #include "core/document/CutPlan.h"
+#include "core/text/Paths.h"
 #include "export/Generation.h"
 
 #include <csignal>
@@ -38,14 +39,11 @@ struct SplitArgs {
 // Fills args from the command line; a usage complaint otherwise.
 std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, SplitArgs& args)
 {
-    bool zeroLevelGiven = false;
+    std::vector<std::string> seen;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string& a = in[i];
-        const bool takesValue = a == "--zero-level" || a == "--out";
-        if (takesValue && i + 1 >= in.size())
-            return a + " needs a value";
-        if ((a == "--zero-level" && zeroLevelGiven) || (a == "--out" && args.outDir))
-            return givenTwice(a);
+        if (auto complaint = optionRepeatOrMissingValue(in, i, seen))
+            return complaint;
         if (isEditOption(a)) {
             if (auto complaint = takeEditOption(in, i, args.edits))
                 return complaint;
@@ -62,7 +60,6 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             if (!level)
                 return zeroLevelComplaint();
             args.zeroLevel = *level;
-            zeroLevelGiven = true;
         } else if (a == "--out") {
             if (in[++i].empty())
                 return "--out needs a folder";
@@ -138,7 +135,8 @@ int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
         return kExitFailed;
     split.folder = doc.sourceFolder;
     if (args.outDir) {
-        split.folder = *args.outDir;
+        // "DIR/./" names DIR: so say the messages and the tracks' paths.
+        split.folder = shownFolder(*args.outDir);
         if (!split.folder.ends_with('/'))
             split.folder += '/';
     }
@@ -152,7 +150,7 @@ int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
         importedTexts = imported->albumTexts();
     }
     if (args.find) {
-        const auto cuts = proposeCuts(doc, args.findOptions, err);
+        const auto cuts = proposeCuts(doc, args.findOptions, err, true);
         if (!cuts)
             return kExitFailed;
         applyCuts(doc, *cuts, true);

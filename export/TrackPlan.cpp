@@ -1,5 +1,6 @@
 #include "export/TrackPlan.h"
 
+#include "core/text/Paths.h"
 #include "core/text/TrackNaming.h"
 #include "export/FlacTrack.h"
 #include "export/InfoChunk.h"
@@ -29,11 +30,7 @@ std::string sourceChangedText(const std::string& path)
 
 std::string folderName(const std::string& folder)
 {
-    if (folder.empty())
-        return ".";
-    if (folder.size() > 1 && folder.back() == '/')
-        return folder.substr(0, folder.size() - 1);
-    return folder;
+    return shownFolder(folder);
 }
 
 std::string existingTracksText(const std::vector<std::string>& names, const std::string& folder)

@@ -25,7 +25,7 @@ std::string fileFailure(const char* verb, const std::string& path, int error);
 // same audio. Open it again."
 std::string sourceChangedText(const std::string& path);
 
-// The folder's name in a message: without its closing "/", "." for "".
+// The folder's name in a message, as shownFolder gives it.
 std::string folderName(const std::string& folder);
 
 // "N track files already exist in FOLDER: Track000.wav, Track010.wav, ...."

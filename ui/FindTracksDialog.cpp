@@ -357,6 +357,11 @@ void FindTracksDialog::endPass()
 
 void FindTracksDialog::CancelClick()
 {
+    if (proposalCancel_) {
+        // propose() sees it when the finder returns, soon after.
+        proposalCancel_->store(true);
+        return;
+    }
     if (!waiting_)
         return;
     // The pass stops, unless the waveform panel still draws from it.
@@ -389,16 +394,40 @@ void FindTracksDialog::propose()
     const int ticket = ++proposals_;
     const uint64_t recording = session_.revision(Change::Recording);
     FindButton->setEnabled(false);
-    ApplyButton->setEnabled(false);
-    std::future<FinderResult> pending =
-        std::async(std::launch::async, [analysis, used] { return findTracks(*analysis, used); });
-    while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    // Fitting thousands of sleeve lengths takes a while: the status says
+    // what runs, and Cancel ends it.
+    clearProposal(used.durations.size() >= 2 ? QStringLiteral("Fitting the lengths...")
+                                             : QStringLiteral("Finding the tracks..."));
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    proposalCancel_ = cancel;
+    CancelButton->setEnabled(true);
+    std::future<FinderResult> pending = std::async(
+        std::launch::async, [analysis, used, cancel] { return findTracks(*analysis, used, cancel.get()); });
+    // Messages first: a Cancel already queued is seen however soon the
+    // finder returns.
+    do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+    if (proposalCancel_ == cancel) {
+        proposalCancel_.reset();
+        CancelButton->setEnabled(waiting_);
+    }
     const struct FindAgain {
         FindTracksDialog& d;
-        ~FindAgain() { d.FindButton->setEnabled(!d.waiting_); }
+        ~FindAgain()
+        {
+            d.FindButton->setEnabled(!d.waiting_);
+            // Focus may have sat on Cancel, now disabled.
+            if (d.isVisible() && !d.focusWidget())
+                d.FindButton->setFocus(Qt::OtherFocusReason);
+        }
     } findAgain{*this};
     const FinderResult found = pending.get();
+    if (cancel->load()) {
+        if (ticket == proposals_)
+            Note->setText(QStringLiteral("Cancelled."));
+        return;
+    }
     if (ticket != proposals_ || session_.revision(Change::Recording) != recording)
         return;
     markProposal(false);

@@ -28,7 +28,9 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +141,9 @@ private:
     Session& session_;
     AnalysisService& analysis_;
     bool waiting_ = false; // Find waits for the pass: the bar and Cancel are ours
+    // Set while the finder runs on its thread (a sleeve fit may take a
+    // while): Cancel sets it, and the proposal is dropped.
+    std::shared_ptr<std::atomic<bool>> proposalCancel_;
     int proposals_ = 0;    // finder runs asked for: a later one makes an earlier one stale
     std::vector<ProposedCut> cuts_;
     bool marked_ = false; // the proposal is marked (found, not applied)

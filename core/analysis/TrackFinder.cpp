@@ -459,7 +459,7 @@ constexpr double kGapStrength = 8.0;
 // ones) and the valleys; nothing when no choice keeps every track near its
 // printed length.
 std::vector<ProposedCut> cutsForDurations(const Levels& l, double threshold, const std::vector<double>& durations,
-                                          FinderResult& result)
+                                          FinderResult& result, const std::atomic<bool>* cancel)
 {
     std::vector<ProposedCut> all = findGaps(l, threshold, kMinGapFloor);
     const size_t gapCount = all.size();
@@ -482,7 +482,8 @@ std::vector<ProposedCut> cutsForDurations(const Levels& l, double threshold, con
         }
         candidates.push_back({c.time, strength});
     }
-    const SleeveFit fit = fitSleeve(candidates, durations, result.musicStart, result.musicEnd);
+    const SleeveFit fit = fitSleeve(candidates, durations, result.musicStart, result.musicEnd, cancel);
+    result.cancelled = fit.cancelled;
     std::vector<ProposedCut> cuts;
     for (const size_t j : fit.chosen)
         cuts.push_back(all[j]);
@@ -562,12 +563,12 @@ SmoothedLevels smoothLevels(const Analysis& analysis)
     return s;
 }
 
-FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings)
+FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings, const std::atomic<bool>* cancel)
 {
-    return findTracks(smoothLevels(analysis), settings);
+    return findTracks(smoothLevels(analysis), settings, cancel);
 }
 
-FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings)
+FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings, const std::atomic<bool>* cancel)
 {
     FinderResult result;
     Levels l(levels);
@@ -583,14 +584,29 @@ FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& sett
     std::vector<ProposedCut> taken;
 
     const int tracks = settings.durations.size() >= 2 ? static_cast<int>(settings.durations.size()) : settings.tracks;
-    if (settings.durations.size() >= 2) {
-        taken = cutsForDurations(l, threshold, settings.durations, result);
-        if (taken.empty())
-            result.shortfall = "No choice of cuts gives tracks near the sleeve's lengths (" +
-                               number(std::round(std::accumulate(settings.durations.begin(), settings.durations.end(), 0.0))) +
-                               " s in all, the recording's music " +
-                               number(std::round(result.musicEnd - result.musicStart)) +
-                               " s): the cuts below ignore the lengths.";
+    // No more tracks than the recording holds at the minimum length: the
+    // count below says so, and the fit never runs on a list that cannot fit.
+    const double fitting = minTrack > 0 ? std::floor(l.duration / minTrack + 1e-9) : 1e18;
+    if (settings.durations.size() > static_cast<size_t>(kMaxBreaks) + 1 &&
+        static_cast<double>(settings.durations.size()) <= fitting) {
+        result.unmet = "The sleeve lists " + std::to_string(settings.durations.size()) +
+                       " lengths: a recording has at most " + std::to_string(kMaxBreaks + 1) + " tracks.";
+        result.shortfall = result.unmet;
+        return result;
+    }
+    if (settings.durations.size() >= 2 && static_cast<double>(settings.durations.size()) <= fitting) {
+        taken = cutsForDurations(l, threshold, settings.durations, result, cancel);
+        if (result.cancelled)
+            return result;
+        if (taken.empty()) {
+            result.unmet = "No choice of cuts gives tracks near the sleeve's lengths (" +
+                           number(std::round(std::accumulate(settings.durations.begin(), settings.durations.end(), 0.0))) +
+                           " s in all, the recording's music " +
+                           number(std::round(result.musicEnd - result.musicStart)) + " s).";
+            result.shortfall = result.unmet;
+            result.shortfall.back() = ':';
+            result.shortfall += " the cuts below ignore the lengths.";
+        }
     }
     if (!taken.empty()) {
         // the sleeve placed them
@@ -606,12 +622,12 @@ FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& sett
     } else {
         // As many tracks of minTrack as the recording holds, at most the number asked.
         size_t wanted = static_cast<size_t>(tracks - 1);
-        const double fitting = minTrack > 0 ? std::floor(l.duration / minTrack + 1e-9) : 1e18;
         if (static_cast<double>(tracks) > fitting) {
             wanted = fitting >= 1 ? static_cast<size_t>(fitting) - 1 : 0;
             result.shortfall = "The recording (" + number(std::round(l.duration * 10) / 10) + " s) holds only " +
                                std::to_string(wanted + 1) + " track" + (wanted == 0 ? "" : "s") + " of at least " +
                                number(minTrack) + " s, not " + std::to_string(tracks) + ".";
+            result.unmet = result.shortfall;
         }
         // Relax step by step: gaps less deep against the music around them,
         // shorter gaps, then a higher threshold, keeping what each stricter

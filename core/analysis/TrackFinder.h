@@ -10,6 +10,7 @@
 #include "core/document/Document.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,10 +71,15 @@ struct FinderResult {
     // Set when exactly N tracks were asked for and fewer silent gaps, or
     // fewer tracks of the minimum length, were there: says why, in words.
     std::string shortfall;
+    // Set when the track count or the sleeve's lengths asked for cannot be
+    // had at all (the shortfall then says what the proposal does instead):
+    // why, in one sentence. A split given them writes nothing then.
+    std::string unmet;
     // With the sleeve's durations: one entry a track, and the speed they were
     // matched at (found length / sleeve length, 0.98 to 1.02).
     std::vector<TrackLength> lengths;
     double speed = 1.0;
+    bool cancelled = false; // the fit was cancelled: nothing is proposed
     // Where the first track's music starts and the last one's ends, seconds.
     double musicStart = 0.0;
     double musicEnd = 0.0;
@@ -128,8 +134,14 @@ private:
 
 SmoothedLevels smoothLevels(const Analysis& analysis);
 
-FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings);
-FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings);
+// cancel, when given, is read while the sleeve's lengths are fitted: set,
+// the proposal ends soon with cancelled and no cuts. Sleeve lengths are
+// fitted only when the recording can hold that many tracks of the minimum
+// length (and a recording that many tracks); otherwise unmet says so.
+FinderResult findTracks(const Analysis& analysis, const FinderSettings& settings,
+                        const std::atomic<bool>* cancel = nullptr);
+FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& settings,
+                        const std::atomic<bool>* cancel = nullptr);
 
 // The cuts whose break lands on a listed second other than 0: the others are
 // dropped (a cut can only move the start of a listed second).

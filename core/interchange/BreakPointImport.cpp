@@ -89,8 +89,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
         result.error = std::move(parsed.error);
         return result;
     }
-    const std::vector<TimeRead>& entries = parsed.entries;
-    if (entries.empty()) {
+    if (parsed.entries.empty()) {
         result.error = std::string("the ") + formatName(result.format) + " holds no times";
         return result;
     }
@@ -105,6 +104,21 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
     const int64_t frames = wholeFrameBytes(doc.waveInfo) / std::max(doc.waveInfo.blockAlign, 1);
     const auto cutFrame = [rate](BreakAt a) { return int64_t{a.second} * rate + int64_t{a.offsetMs} * rate / 1000; };
+    // A cut's exact time beside its INDEX is taken when it is the cut that
+    // INDEX was written from: its frame rounds to the INDEX's CD frame, as
+    // cueTime rounds. Otherwise the INDEX was moved since (another program
+    // edited the sheet), and the INDEX is the cut.
+    for (TimeRead& e : parsed.entries) {
+        if (!e.exact || *e.exact >= end)
+            continue;
+        const int64_t frame = cutFrame(cutToBreak(*e.exact));
+        const int64_t cd = (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
+        if (cd == std::llround(e.time * kCueFramesPerSecond)) {
+            e.time = *e.exact;
+            e.written = e.exactWritten;
+        }
+    }
+    const std::vector<TimeRead>& entries = parsed.entries;
     // Half a second after one second is half a second before the next, and
     // cutToBreak takes the later. Where that second cannot take the cut (it
     // is past the last, or the next time needs it), the second before takes

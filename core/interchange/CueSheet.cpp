@@ -5,6 +5,7 @@
 #include "core/text/Paths.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace qs {
@@ -61,6 +62,20 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// "296.580": seconds with one to three decimals, nothing else.
+std::optional<double> cutSeconds(std::string_view s)
+{
+    const size_t point = s.find('.');
+    const std::string_view whole = s.substr(0, point);
+    const std::string_view ms = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    if (!allDigits(whole) || whole.size() > 9 || (point != std::string_view::npos && (!allDigits(ms) || ms.size() > 3)))
+        return std::nullopt;
+    int64_t thousandths = digitsValue(ms);
+    for (size_t i = ms.size(); i < 3; ++i)
+        thousandths *= 10;
+    return (digitsValue(whole) * 1000 + thousandths) / 1000.0;
+}
+
 std::string_view stem(std::string_view name)
 {
     const size_t dot = name.rfind('.');
@@ -93,6 +108,8 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
         int64_t frames = -1; // INDEX 01, -1 until read
         int file = -1;       // the FILE its INDEX 01 lies in
         std::string written; // its time as the file writes it
+        std::optional<double> exact; // REM QUILLSTONE_CUT
+        std::string exactWritten;
     };
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
@@ -106,10 +123,19 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
             // REM DATE and REM GENRE carry the disc's date and genre, as
             // rippers write them; every other remark is skipped.
             const std::string_view what = takeWord(rest);
-            if (sameWord(what, "DATE"))
+            if (sameWord(what, "DATE")) {
                 p.date = cueString(rest);
-            else if (sameWord(what, "GENRE"))
+            } else if (sameWord(what, "GENRE")) {
                 p.genre = cueString(rest);
+            } else if (sameWord(what, kExactCutRemark) && !tracks.empty() && !tracks.back().exact) {
+                // A remark: one that does not read is passed over, as any
+                // other remark is, and the INDEX stands.
+                const std::string_view value = takeWord(rest);
+                if (const auto seconds = cutSeconds(value); seconds && takeWord(rest).empty()) {
+                    tracks.back().exact = seconds;
+                    tracks.back().exactWritten = std::string(value);
+                }
+            }
             continue;
         }
         if (sameWord(word, "FILE")) {
@@ -126,7 +152,7 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
                 p.error = atLine(l.number, "TRACK needs its number, not " + quoted(number));
                 return p;
             }
-            tracks.push_back({static_cast<int>(digitsValue(number)), l.number, {}, -1, -1, {}});
+            tracks.push_back({static_cast<int>(digitsValue(number)), l.number, {}, -1, -1, {}, {}, {}});
         } else if (sameWord(word, "TITLE") || sameWord(word, "PERFORMER")) {
             // Before the first TRACK they are the disc's, not a track's.
             const bool title = sameWord(word, "TITLE");
@@ -204,7 +230,8 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
             return p;
         }
         if (chosen < 0 || t.file == chosen)
-            p.entries.push_back({static_cast<double>(t.frames) / kCueFramesPerSecond, t.line, t.text, t.written});
+            p.entries.push_back(
+                {static_cast<double>(t.frames) / kCueFramesPerSecond, t.line, t.text, t.written, t.exact, t.exactWritten});
     }
     return p;
 }
@@ -269,6 +296,15 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
             text += "    TITLE \"" + cueQuoted(t.title) + "\"\n";
         if (!t.performer.empty())
             text += "    PERFORMER \"" + cueQuoted(t.performer) + "\"\n";
+        // What the INDEX cannot say (a cut off the CD's 1/75 s grid) the
+        // remark beside it says to the millisecond; other programs pass
+        // remarks over.
+        if (const int64_t ms = plan.tracks[k].startMs; k > 0 && ms * kCueFramesPerSecond % 1000 != 0) {
+            char exact[40];
+            std::snprintf(exact, sizeof exact, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                          static_cast<long long>(ms % 1000));
+            text += std::string("    REM ") + kExactCutRemark + " " + exact + "\n";
+        }
         text += "    INDEX 01 " + index[k] + "\n";
     }
     return cue;

@@ -21,6 +21,9 @@ inline constexpr int kCueMaxTracks = 99;
 // A cue time is a CD frame, 1/75 s: a cut it names may lie up to 6.7 ms off
 // the one it was written from.
 inline constexpr int kCueSlackMs = 7;
+// The remark that carries a cut's exact time beside its INDEX:
+// "REM QUILLSTONE_CUT 296.580".
+inline constexpr const char* kExactCutRemark = "QUILLSTONE_CUT";
 
 struct CueSheetText {
     std::string text;    // the cue sheet; empty when refused
@@ -38,6 +41,7 @@ std::string cueTime(int64_t frame, int64_t rate);
 //     TRACK nn AUDIO
 //       TITLE "..."      (when texts gives one for the track)
 //       PERFORMER "..."  (likewise)
+//       REM QUILLSTONE_CUT s.mmm  (a cut off the 1/75 s grid: its exact time)
 //       INDEX 01 mm:ss:ff
 // Each INDEX is the exact frame the track's cut starts on (the cut plan's
 // firstFrame) on the 1/75 s grid; track 01 is always 00:00:00, so audio a
@@ -46,7 +50,8 @@ std::string cueTime(int64_t frame, int64_t rate);
 // at all: more than 99 tracks, which a cue sheet cannot number; two tracks
 // that would start on the same CD frame, which it cannot tell apart; a cut
 // plan that is refused (CutPlan::refusal). What it writes imports back to the
-// same cuts, each within half a CD frame.
+// very same cuts (the remark's), and in other programs to within half a CD
+// frame (the INDEX's).
 CueSheetText cueSheetText(const Document& doc, const std::vector<TrackText>& texts = {});
 // The same with the album's texts before FILE, each when it is given:
 //   REM GENRE "..."
@@ -61,7 +66,8 @@ bool isCueSheet(const std::vector<TextLine>& lines);
 
 // The INDEX 01 of each TRACK (mm:ss:ff, minutes of 1 to 4 digits), with its
 // TITLE and PERFORMER; the disc's TITLE, PERFORMER, REM DATE and REM GENRE.
-// Other REM lines are skipped, other commands ignored. With more than one
+// A track's REM QUILLSTONE_CUT is read as its exact time (TimeRead::exact);
+// other REM lines are skipped, other commands ignored. With more than one
 // FILE, the tracks of the one naming the recording (recordingName; then in
 // another case; then with another extension) are taken; a lone FILE is taken
 // whatever it names.

@@ -61,6 +61,10 @@ struct TimeRead {
     int line = 0;
     TrackText text;    // of the track that starts here
     std::string written; // the time as the file writes it, for a refusal to quote
+    // A cue sheet's exact time of the cut beside its INDEX (which has 1/75 s
+    // steps), and as written; the import takes it when it rounds to the INDEX.
+    std::optional<double> exact;
+    std::string exactWritten;
 };
 
 // What a reader found: the times in file order, or the refusal of the line

@@ -74,9 +74,13 @@ TimesRead readLabelFile(const std::vector<TextLine>& lines)
             p.error = atLine(l.number, quoted(l.text) + " is not a label (start<TAB>end<TAB>label)");
             return p;
         }
-        TimeRead e{start->value, l.number, {}, std::string(trimmed(fields[0]))};
+        TimeRead e{start->value, l.number, {}, std::string(trimmed(fields[0])), {}, {}};
         for (size_t f = 2; f < fields.size(); ++f)
             e.text.title += (f > 2 ? " " : "") + std::string(fields[f]);
+        // Files written before untitled tracks had empty labels name each
+        // "Track nn" by its place: that is no title.
+        if (e.text.title == "Track " + twoDigits(static_cast<int64_t>(p.entries.size()) + 1))
+            e.text.title.clear();
         p.entries.push_back(std::move(e));
     }
     return p;
@@ -97,8 +101,7 @@ std::string labelFileText(const Document& doc, const std::vector<TrackText>& tex
             end = usSeconds((frames * 2000000 + rate) / (2 * rate));
         }
         const std::string& title = k < texts.size() ? texts[k].title : std::string();
-        const std::string label = title.empty() ? "Track " + twoDigits(static_cast<int64_t>(k) + 1) : labelSafe(title);
-        text += msSeconds(cut.startMs) + '\t' + end + '\t' + label + '\n';
+        text += msSeconds(cut.startMs) + '\t' + end + '\t' + labelSafe(title) + '\n';
     }
     return text;
 }

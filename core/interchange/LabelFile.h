@@ -15,7 +15,7 @@ namespace qs {
 
 // The label file of a document whose track table is rebuilt: per track
 // "start<TAB>end<TAB>label\n", seconds with six decimals, label = the track's
-// title or "Track nn" (numbered from 01). A start is the cut in whole
+// title, empty for an untitled track (a label is a title when read back). A start is the cut in whole
 // milliseconds (second x 1000 + offset, as the split's grid shows it), so the
 // file reads back to the same break points and offsets at any rate; the last
 // track ends at the audio's last whole frame.
@@ -25,8 +25,10 @@ std::string labelFileText(const Document& doc, const std::vector<TrackText>& tex
 // holds two numbers before a tab.
 bool isLabelFile(const std::vector<TextLine>& lines);
 
-// The start of each label, with the label as its title. Lines starting with
-// '\' (spectral selections) are skipped; decimal commas are read as points.
+// The start of each label, with the label as its title: an empty label is an
+// untitled track, and so is "Track nn" as the n-th label, which files written
+// before untitled tracks had empty labels hold. Lines starting with '\'
+// (spectral selections) are skipped; decimal commas are read as points.
 TimesRead readLabelFile(const std::vector<TextLine>& lines);
 
 } // namespace qs

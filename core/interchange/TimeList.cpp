@@ -41,7 +41,7 @@ TimesRead readTimeList(const std::vector<TextLine>& lines)
             p.error = atLine(l.number, quoted(word) + " is not a time (h:mm:ss.sss, m:ss.sss or seconds)");
             return p;
         }
-        p.entries.push_back({*t, l.number, {std::string(rest), {}}, std::string(word)});
+        p.entries.push_back({*t, l.number, {std::string(rest), {}}, std::string(word), {}, {}});
     }
     return p;
 }

@@ -78,7 +78,8 @@ std::optional<Numbered> leadingNumber(std::string_view s)
 }
 
 // The seconds of "m:ss", "mm:ss" or "h:mm:ss" (the first field up to three
-// digits, the others two); nothing for any other text.
+// digits, the others two and below 60: "0:75" is no time); nothing for any
+// other text.
 std::optional<double> durationOf(std::string_view s)
 {
     int parts = 0;
@@ -94,6 +95,8 @@ std::optional<double> durationOf(std::string_view s)
                 return std::nullopt;
             value = value * 10 + (c - '0');
         }
+        if (parts > 0 && value >= 60)
+            return std::nullopt;
         seconds = seconds * 60 + value;
         ++parts;
         if (colon == std::string_view::npos)
@@ -202,5 +205,54 @@ std::vector<std::optional<double>> durationsFromTrackList(std::string_view text)
 }
 
 std::optional<double> durationSeconds(std::string_view text) { return durationOf(trimmed(text)); }
+
+std::optional<double> sleeveLengthSeconds(std::string_view text)
+{
+    text = trimmed(text);
+    if (const auto duration = durationOf(text))
+        return *duration;
+    // Plain decimal seconds only: strtod's signs, exponents, hex, "nan" and
+    // "inf" are no lengths anyone writes on a sleeve.
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 9 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    double seconds = 0;
+    for (const char c : whole) {
+        if (!isDigit(c))
+            return std::nullopt;
+        seconds = seconds * 10 + (c - '0');
+    }
+    double scale = 0.1;
+    for (const char c : fraction) {
+        if (!isDigit(c))
+            return std::nullopt;
+        seconds += (c - '0') * scale;
+        scale /= 10;
+    }
+    return seconds;
+}
+
+SleeveLengths sleeveLengthsFromText(std::string_view text)
+{
+    SleeveLengths out;
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ',' && text[i] != ';')
+            continue;
+        const std::string_view item = trimmed(text.substr(begin, i - begin));
+        begin = i + 1;
+        const std::optional<double> seconds = sleeveLengthSeconds(item);
+        if (!seconds || *seconds <= 0) {
+            out.faultIndex = out.lengths.size();
+            out.fault = std::string(item);
+            out.lengths.clear();
+            return out;
+        }
+        out.lengths.push_back(*seconds);
+    }
+    return out;
+}
 
 } // namespace qs

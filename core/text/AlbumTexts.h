@@ -65,4 +65,20 @@ std::vector<std::optional<double>> durationsFromTrackList(std::string_view text)
 // for any other text.
 std::optional<double> durationSeconds(std::string_view text);
 
+// A sleeve length as a command line gives it: what durationSeconds reads, or
+// decimal seconds ("250", "250.5"); nothing for any other text (signs,
+// exponents, hex, "nan", "inf").
+std::optional<double> sleeveLengthSeconds(std::string_view text);
+
+struct SleeveLengths {
+    std::vector<double> lengths; // in seconds, all above 0; empty with a fault
+    std::optional<std::string> fault; // the first item that is no length above 0, as given
+    size_t faultIndex = 0;            // its place, from 0
+    bool ok() const { return !fault.has_value(); }
+};
+
+// "3:45,4:12;250": lengths separated by commas or semicolons, blanks around
+// each aside. An empty item is a fault too.
+SleeveLengths sleeveLengthsFromText(std::string_view text);
+
 } // namespace qs

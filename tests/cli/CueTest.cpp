@@ -87,10 +87,13 @@ const std::string kCueSheet = "FILE \"rec.wav\" WAVE\n"
                               "  TRACK 01 AUDIO\n"
                               "    INDEX 01 00:00:00\n"
                               "  TRACK 02 AUDIO\n"
+                              "    REM QUILLSTONE_CUT 7.267\n"
                               "    INDEX 01 00:07:20\n"
                               "  TRACK 03 AUDIO\n"
+                              "    REM QUILLSTONE_CUT 15.493\n"
                               "    INDEX 01 00:15:37\n"
                               "  TRACK 04 AUDIO\n"
+                              "    REM QUILLSTONE_CUT 23.907\n"
                               "    INDEX 01 00:23:68\n";
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more)
@@ -114,10 +117,10 @@ TEST_F(Cue, LabelsPrintsTheLabelFile)
 {
     const Outcome r = run(with({"cue", file, "--labels"}, kEdits));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0.000000\t7.267000\tTrack 01\n"
-                     "7.267000\t15.493000\tTrack 02\n"
-                     "15.493000\t23.907000\tTrack 03\n"
-                     "23.907000\t30.000000\tTrack 04\n");
+    EXPECT_EQ(r.out, "0.000000\t7.267000\t\n"
+                     "7.267000\t15.493000\t\n"
+                     "15.493000\t23.907000\t\n"
+                     "23.907000\t30.000000\t\n");
 }
 
 TEST_F(Cue, ImportCarriesTitlesAndPerformersThrough)
@@ -137,6 +140,7 @@ TEST_F(Cue, ImportCarriesTitlesAndPerformersThrough)
                        "    INDEX 01 00:00:00\n"
                        "  TRACK 02 AUDIO\n"
                        "    TITLE \"Noise 'white'\"\n"
+                       "    REM QUILLSTONE_CUT 7.267\n"
                        "    INDEX 01 00:07:20\n");
     const Outcome labels = run({"cue", file, "--import", path("titled.cue"), "--labels"});
     EXPECT_EQ(labels.out, "0.000000\t7.267000\tTone\n7.267000\t30.000000\tNoise \"white\"\n");

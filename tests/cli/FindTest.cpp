@@ -136,7 +136,7 @@ TEST_F(Find, UsageErrors)
         {{"split", file, "--find", "--break", "3"}, "--find proposes the break points itself: it takes no --break or --offset"},
         {{"split", file, "--tracks", "3"}, "the finder's options go with --find"},
         {{"find", file, "--durations", "3:45"}, "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)"},
-        {{"find", file, "--durations", "3:45,x"}, "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)"},
+        {{"find", file, "--durations", "3:45,x"}, "--durations: item 2, 'x', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
         {{"find", file, "--tracks", "2", "--durations", "1:00,1:00,1:00"}, "--tracks 2 and 3 durations disagree"},
         {{"find", file, "--durations", "1:00,1:00,1:00", "--tracks", "2"}, "--tracks 2 and 3 durations disagree"},
         {{"find", file, "--durations", "1:00,1:00", "--import-durations", "list.txt"},
@@ -173,6 +173,15 @@ TEST_F(Find, AnOptionOfOneValueGivenTwiceIsRefused)
         {{"cue", file, "--offset", "0=10", "--offset", "0=20"}, "--offset 0 is given twice"},
         {{"scan", file, "--zero-level", "10", "--zero-level", "10"}, "--zero-level is given twice"},
         {{"play", file, "--from", "1", "--from", "2"}, "--from is given twice"},
+        {{"find", file, "--durations", "1:00,1:00", "--durations", "1:00,1:00"}, "--durations is given twice"},
+        {{"find", file, "--import-durations", "a", "--import-durations", "b"}, "--import-durations is given twice"},
+        {{"split", file, "--find", "--find", "--dry-run"}, "--find is given twice"},
+        {{"split", file, "--dry-run", "--dry-run"}, "--dry-run is given twice"},
+        {{"split", file, "--overwrite", "--overwrite", "--dry-run"}, "--overwrite is given twice"},
+        {{"split", file, "--format", "wav", "--format", "wav", "--dry-run"}, "--format is given twice"},
+        {{"split", file, "--import", "a", "--import", "b"}, "--import is given twice"},
+        {{"cue", file, "--labels", "--labels"}, "--labels is given twice"},
+        {{"play", file, "--to-break", "--to-break"}, "--to-break is given twice"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
@@ -180,6 +189,136 @@ TEST_F(Find, AnOptionOfOneValueGivenTwiceIsRefused)
         EXPECT_TRUE(r.err.starts_with(std::string("quillstone-cli: ") + c.complaint + "\n")) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Options in any order mean the same; no value is taken for an option nor an
+// option for a value, and an option is only ever its whole name.
+TEST_F(Find, OptionsInAnyOrder)
+{
+    const std::string list = (dir / "list.txt").string();
+    std::ofstream(list) << "1. Overture 0:42\n2. Aria (0:45)\n3. Finale - 0:41\n";
+    const std::vector<std::vector<std::string>> sameRuns[] = {
+        {{"find", file, "--threshold", "-40", "--durations", "0:42,0:45,0:41"},
+         {"find", file, "--durations", "0:42,0:45,0:41", "--threshold", "-40"},
+         {"find", "--durations", "0:42,0:45,0:41", file, "--threshold", "-40"}},
+        {{"find", file, "--threshold", "-40", "--import-durations", list},
+         {"find", file, "--import-durations", list, "--threshold", "-40"}},
+        {{"find", file, "--min-gap", "1", "--tracks", "3", "--preset", "tape", "--min-track", "20"},
+         {"find", file, "--min-track", "20", "--preset", "tape", "--tracks", "3", "--min-gap", "1"}},
+        {{"split", file, "--find", "--threshold", "-40", "--durations", "0:42,0:45,0:41", "--dry-run"},
+         {"split", file, "--durations", "0:42,0:45,0:41", "--dry-run", "--threshold", "-40", "--find"}},
+        {{"cue", file, "--find", "--threshold", "-40", "--tracks", "3", "--labels"},
+         {"cue", "--labels", file, "--tracks", "3", "--threshold", "-40", "--find"}},
+    };
+    for (const auto& runs : sameRuns) {
+        const Outcome first = run(runs.front());
+        EXPECT_EQ(first.status, 0) << runs.front()[2] << ": " << first.err;
+        for (const auto& args : runs) {
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, first.out);
+            EXPECT_EQ(r.err, first.err);
+        }
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        const char* complaint;
+    } refused[] = {
+        {{"find", file, "--threshold", "--durations", "1:00,1:00"}, "--threshold needs a value"},
+        {{"split", file, "--out", "--dry-run"}, "--out needs a value"},
+        {{"split", file, "--import", "--find"}, "--import needs a file"},
+        {{"find", file, "--import-durations", "--tracks", "3"}, "--import-durations needs a file"},
+        {{"split", file, "--title", "--album", "x", "--dry-run"}, "--title needs a value"},
+        {{"find", file, "--dur", "1:00,1:00"}, "unknown option '--dur'"},
+        {{"find", file, "--durations-file", "x"}, "unknown option '--durations-file'"},
+        {{"split", file, "--over", "--dry-run"}, "unknown option '--over'"},
+        {{"find", file, "--threshold=-40"}, "unknown option '--threshold=-40'"},
+    };
+    for (const auto& c : refused) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.complaint;
+        EXPECT_TRUE(r.err.starts_with(std::string("quillstone-cli: ") + c.complaint + "\n")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Each length is m:ss, h:mm:ss or decimal seconds above 0: anything else is
+// refused with the item named.
+TEST_F(Find, DurationsNameTheItemThatIsNoLength)
+{
+    const struct {
+        const char* durations;
+        const char* complaint;
+    } rows[] = {
+        {"nan,inf", "--durations: item 1, 'nan', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,inf", "--durations: item 2, 'inf', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"0:75,1:00", "--durations: item 1, '0:75', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,1:60:00", "--durations: item 2, '1:60:00', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"0x10,1:00", "--durations: item 1, '0x10', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1e2,1:00", "--durations: item 1, '1e2', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"+60,1:00", "--durations: item 1, '+60', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"-60,1:00", "--durations: item 1, '-60', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,0", "--durations: item 2, '0', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,0:00", "--durations: item 2, '0:00', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,.5", "--durations: item 2, '.5', is not a length above 0 (m:ss, h:mm:ss or seconds)"},
+        {"1:00,,1:00", "--durations: item 2 is empty"},
+        {"1:00,", "--durations: item 2 is empty"},
+        {"1:00", "--durations takes two lengths or more, comma-separated (3:45,4:12 or seconds)"},
+    };
+    for (const auto& r : rows) {
+        const Outcome o = run({"find", file, "--durations", r.durations});
+        EXPECT_EQ(o.status, 2) << r.durations;
+        EXPECT_TRUE(o.err.starts_with(std::string("quillstone-cli: ") + r.complaint + "\n")) << o.err;
+    }
+    // What is a length: m:ss up to 59 seconds, h:mm:ss, decimal seconds.
+    const Outcome ok = run({"find", file, "--durations", " 0:42 , 45.0;41"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err, "track 1: 0:43 (sleeve 0:42)\n"
+                      "track 2: 0:45 (sleeve 0:45)\n"
+                      "track 3: 0:41 (sleeve 0:41)\n");
+}
+
+// A split given the track count or the lengths writes exactly those tracks
+// or nothing; find and cue still print their best proposal, with the note.
+TEST_F(Find, ASplitThatCannotHonourTheCountOrTheLengthsWritesNothing)
+{
+    const std::string out = dir.folder() + "out";
+    const struct {
+        std::vector<std::string> options;
+        const char* reason;
+    } rows[] = {
+        {{"--durations", "5:00,5:00,5:00"},
+         "No choice of cuts gives tracks near the sleeve's lengths (900 s in all, the recording's music 128 s)."},
+        {{"--tracks", "9"}, "The recording (128 s) holds only 4 tracks of at least 30 s, not 9."},
+        {{"--durations", "30,30,30,30,30"}, "The recording (128 s) holds only 4 tracks of at least 30 s, not 5."},
+    };
+    for (const auto& r : rows) {
+        for (const bool dryRun : {false, true}) {
+            std::vector<std::string> args = {"split", file, "--find", "--out", out};
+            args.insert(args.end(), r.options.begin(), r.options.end());
+            if (dryRun)
+                args.push_back("--dry-run");
+            const Outcome split = run(args);
+            EXPECT_EQ(split.status, 1) << r.reason;
+            EXPECT_EQ(split.err, std::string("quillstone-cli: ") + r.reason + " No track is written.\n");
+            EXPECT_EQ(split.out, "");
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        std::vector<std::string> find = {"find", file};
+        find.insert(find.end(), r.options.begin(), r.options.end());
+        const Outcome proposal = run(find);
+        EXPECT_EQ(proposal.status, 0) << proposal.err;
+        EXPECT_NE(proposal.out, "");
+        EXPECT_TRUE(proposal.err.starts_with("quillstone-cli: ")) << proposal.err;
+        std::vector<std::string> cue = {"cue", file, "--find"};
+        cue.insert(cue.end(), r.options.begin(), r.options.end());
+        EXPECT_EQ(run(cue).status, 0);
+    }
+    // What it can honour it writes, valleys and all.
+    const Outcome three = run({"split", file, "--find", "--tracks", "3", "--out", out});
+    EXPECT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(std::count(three.out.begin(), three.out.end(), '\n'), 3);
 }
 
 } // namespace

@@ -211,6 +211,13 @@ TEST_F(Safety, ExistingNamesAreReplacedOnlyWhenAsked)
                             ": Track000.wav, Track020.wav. Give --overwrite to replace them.\n");
     EXPECT_EQ(o1.str(), "");
     EXPECT_EQ(contents(out), before);
+    // The folder as given, "." components and all, is named as itself.
+    for (const std::string given : {out.string() + "/./", out.string() + "//.", out.string() + "/./././"}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(cli::runSplitWithProgress(args(given), o, e, false), 1);
+        EXPECT_EQ(e.str(), "2 track files already exist in " + out.string() +
+                               ": Track000.wav, Track020.wav. Give --overwrite to replace them.\n");
+    }
 
     std::ostringstream o2, e2;
     EXPECT_EQ(cli::runSplitWithProgress(args(out, true), o2, e2, false), 0) << e2.str();
@@ -248,6 +255,50 @@ TEST_F(Safety, AReadErrorWhileLoadingRefusesTheFile)
             EXPECT_EQ(text, "Can not read the file " + path + ": Input/output error\n");
         }
     }
+}
+
+// Memory that runs out (27.5 hours of 8 kHz levels for the finder, under a
+// 30 MB address space) ends the command with a message and status 1, never
+// with "terminate called" and an abort.
+TEST_F(Safety, RunningOutOfMemoryEndsWithAMessageAndStatusOne)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+    // 99,000 s of 8 kHz 8-bit mono, all a hole in a sparse file.
+    const uint32_t bytes = 8000u * 99000u;
+    std::vector<uint8_t> header;
+    const auto put = [&header](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            header.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (const char c : std::string("RIFF"))
+        header.push_back(static_cast<uint8_t>(c));
+    put(36 + bytes, 4);
+    for (const char c : std::string("WAVEfmt "))
+        header.push_back(static_cast<uint8_t>(c));
+    put(16, 4);   // the fmt chunk's size
+    put(1, 2);    // PCM
+    put(1, 2);    // one channel
+    put(8000, 4); // frames a second
+    put(8000, 4); // bytes a second
+    put(1, 2);    // bytes a frame
+    put(8, 2);    // bits a sample
+    for (const char c : std::string("data"))
+        header.push_back(static_cast<uint8_t>(c));
+    put(bytes, 4);
+    const fs::path big = dir / "big.wav";
+    test::writeFile(big, header);
+    fs::resize_file(big, header.size() + bytes);
+
+    const std::string err = (dir / "err.txt").string();
+    const std::string cmd = std::string("ulimit -v 30000 && exec ") + QS_CLI_BINARY + " find '" + big.string() +
+                            "' --durations 3:00,3:00 >/dev/null 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    const auto text = test::readFile(err);
+    ASSERT_TRUE(WIFEXITED(status)) << std::string(text.begin(), text.end());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "quillstone-cli: out of memory\n");
 }
 
 // Output that cannot be written is a failure of every command.

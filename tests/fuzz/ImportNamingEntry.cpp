@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,7 +198,8 @@ void checkPlan(const Document& doc, const char* after, std::string_view text)
 }
 
 // Export, then import into a fresh copy of the recording: the same cuts, to
-// the millisecond from a label file, within half a CD frame from a cue sheet.
+// the millisecond, from a label file and from a cue sheet (whose remark
+// carries each cut its INDEX cannot say).
 void checkRoundTrip(Document& doc, Document& back, const AlbumTexts& texts, std::string_view source)
 {
     const std::vector<int64_t> cuts = cutsOf(doc);
@@ -228,15 +230,10 @@ void checkRoundTrip(Document& doc, Document& back, const AlbumTexts& texts, std:
     rebuildTrackTable(back);
     const std::vector<int64_t> read = cutsOf(back);
     check(read.size() == cuts.size(), "a cue sheet reads back to another number of cuts", cue.text);
-    // The sheet indexes the frame a track starts on, within half a CD frame.
-    // Under 1000 Hz a frame is longer than a millisecond, and the cut read
-    // back may lie anywhere in that frame.
-    const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
-    const int64_t slack = kCueSlackMs + (rate >= 1000 ? 0 : (1000 + rate - 1) / rate);
     // Track 01 is always 00:00:00: a start moved off second 0 is not in the sheet.
     for (size_t i = 1; i < cuts.size(); ++i)
-        check(std::llabs(read[i] - cuts[i]) <= slack,
-              "a cue sheet reads back to other cuts: " + cutsText(cuts) + "-> " + cutsText(read), cue.text);
+        check(read[i] == cuts[i], "a cue sheet reads back to other cuts: " + cutsText(cuts) + "-> " + cutsText(read),
+              cue.text);
 }
 
 // A name as a folder entry takes it, as the pattern's promises say.
@@ -372,6 +369,16 @@ void importAndName(const uint8_t* data, size_t size)
     const std::vector<std::string> titles = titlesFromTrackList(trackList);
     for (const std::string& t : titles)
         check(!t.empty(), "an empty title from a track list", trackList);
+    // And their lengths, for the finder: one a title, each a time that is one.
+    const std::vector<std::optional<double>> lengths = durationsFromTrackList(trackList);
+    check(lengths.size() == titles.size(), "a track list gives other counts of titles and lengths", trackList);
+    for (const std::optional<double>& d : lengths)
+        check(!d || (std::isfinite(*d) && *d >= 0), "a track list's length that is no time", trackList);
+    // The same text as sleeve lengths typed on a command line.
+    const SleeveLengths typed = sleeveLengthsFromText(trackList);
+    check(typed.ok() != typed.lengths.empty(), "sleeve lengths both refused and read", trackList);
+    for (const double d : typed.lengths)
+        check(std::isfinite(d) && d > 0, "a sleeve length that is no time above 0", trackList);
     for (size_t k = 0; k < titles.size() && k < 200; ++k) {
         if (texts.tracks.size() <= k)
             texts.tracks.resize(k + 1);

@@ -103,7 +103,7 @@ TEST_F(BreakPointFilesTest, ExportWritesACueSheetOrALabelFileAsTheNameOrTheFilte
     openWithBreakAt5();
     for (QAction* entry : {window->ExportCueEntry, window->ImportBreaksEntry, window->TitlesEntry})
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-    const std::string labels = "0.000000\t5.000000\tTrack 01\n5.000000\t10.500000\tTrack 02\n";
+    const std::string labels = "0.000000\t5.000000\t\n5.000000\t10.500000\t\n";
     const struct {
         const char* name;
         bool labelFilter;
@@ -175,7 +175,7 @@ TEST_F(BreakPointFilesTest, AHundredTracksGoIntoALabelFileOnly)
     EXPECT_FALSE(std::filesystem::exists(dir / "long.cue"));
     exportAs(dir / "long.txt");
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(contents(dir / "long.txt").ends_with("99.000000\t120.000000\tTrack 100\n"));
+    EXPECT_TRUE(contents(dir / "long.txt").ends_with("99.000000\t120.000000\t\n"));
 }
 
 // The real dialogs: the save dialog offers Name.cue beside the recording,

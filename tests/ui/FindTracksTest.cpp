@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWindow>
 
 #include "core/analysis/FinderTexts.h"
@@ -441,6 +442,41 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"Escape", [](FindTracksTest& t) { QTest::keyClick(&t.dialog(), Qt::Key_Escape); }, true},
         Stop{"ClosingTheWindow", [](FindTracksTest& t) { t.window->close(); }, false}),
     [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+// Fitting sleeve lengths runs after the pass, on the finder's thread: the
+// status says so, Cancel is live and ends it with nothing proposed.
+TEST_F(FindTracksTest, CancelEndsTheFitOfTheSleeveLengths)
+{
+    open(writeSide());
+    openDialog();
+    find();
+    ASSERT_EQ(listed(), kSideProposal);
+    dialog().SleeveLengths->setText(QStringLiteral("0:42, 0:45, 0:41"));
+    std::string during;
+    bool cancelEnabled = false;
+    // Run by the first messages the window handles while the finder works.
+    QTimer::singleShot(0, &dialog(), [&] {
+        during = note();
+        cancelEnabled = dialog().CancelButton->isEnabled();
+        dialog().CancelButton->click(); // does nothing while it is disabled
+    });
+    // Clicked with no messages handled first: the timer fires inside Find.
+    dialog().FindButton->click();
+    EXPECT_EQ(during, "Fitting the lengths...");
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_EQ(note(), "Cancelled.");
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(markedRows().empty());
+    EXPECT_FALSE(dialog().ApplyButton->isEnabled());
+    EXPECT_FALSE(dialog().CancelButton->isEnabled());
+    EXPECT_TRUE(dialog().FindButton->isEnabled());
+    EXPECT_EQ(doc().breakCount, 0);
+
+    // Find again fits them to the end.
+    pressFind();
+    EXPECT_EQ(listed().size(), 3u);
+    EXPECT_FALSE(dialog().CutList->isColumnHidden(ui::FindTracksDialog::SleeveColumn));
+}
 
 TEST_F(FindTracksTest, AReadErrorInThePassIsShownAsAnError)
 {

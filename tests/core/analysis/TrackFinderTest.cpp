@@ -359,6 +359,33 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// More lengths than the recording holds tracks of the minimum length, or
+// than a recording can have, are refused at once, with the reason: no fit
+// runs on them (10,000 once took minutes and gigabytes).
+TEST(TrackFinder, SleeveLengthsBeyondWhatTheRecordingHoldsAreRefused)
+{
+    TempDir dir;
+    const std::string path = write(dir, side({music(52), gap(2), music(41), gap(2.5), music(58)}));
+    const struct {
+        size_t lengths;
+        double minTrack;
+        const char* unmet;
+    } rows[] = {
+        {10000, 30, "The recording (162.5 s) holds only 5 tracks of at least 30 s, not 10000."},
+        {6, 30, "The recording (162.5 s) holds only 5 tracks of at least 30 s, not 6."},
+        {10000, 0, "The sleeve lists 10000 lengths: a recording has at most 9999 tracks."},
+    };
+    for (const auto& r : rows) {
+        FinderSettings settings = presetSettings(FinderPreset::Vinyl);
+        settings.minTrackSeconds = r.minTrack;
+        settings.durations.assign(r.lengths, 2.0);
+        const FinderResult found = find(path, settings);
+        EXPECT_EQ(found.unmet, r.unmet);
+        EXPECT_EQ(found.shortfall, r.unmet);
+        EXPECT_TRUE(found.lengths.empty());
+    }
+}
+
 TEST(TrackFinder, ACutBecomesABreakAndAnOffsetWithinHalfASecond)
 {
     const struct {

@@ -46,10 +46,12 @@ TEST_F(CueAndLabelFiles, CueSheetIndexesTheExactCutFrames)
                         "  TRACK 02 AUDIO\n"
                         "    INDEX 01 00:05:00\n"
                         "  TRACK 03 AUDIO\n"
+                        "    REM QUILLSTONE_CUT 10.250\n"
                         "    INDEX 01 00:10:19\n"
                         "  TRACK 04 AUDIO\n"
                         "    INDEX 01 00:14:66\n"
                         "  TRACK 05 AUDIO\n"
+                        "    REM QUILLSTONE_CUT 19.007\n"
                         "    INDEX 01 00:19:01\n");
 }
 
@@ -171,6 +173,73 @@ TEST_F(CueAndLabelFiles, CueSheetRoundTripIsWithinItsGrid)
                 }
             }
         }
+    }
+}
+
+// An INDEX moves a cut by up to 6.7 ms, hundreds of samples: the remark
+// beside it brings every cut back to its frame, at rates whose frames are
+// milliseconds, fall between them, or are odd.
+TEST_F(CueAndLabelFiles, CueSheetRoundTripIsExact)
+{
+    const std::string odd = (*dir / "odd.wav").string();
+    WavBuilder({1, 1, 11025, 8, false}).silence(20.0).write(odd);
+    const auto oddDoc = load(odd);
+    const struct {
+        Document* doc;
+        std::vector<Cut> cuts;
+    } rows[] = {
+        {hour.get(), {{297, -420}, {567, -500}}}, // 4:56.580 and 9:26.500
+        {hour.get(), {{1, 1}, {2, -1}, {3, 499}, {4, -499}, {600, 13}, {1800, -333}, {3599, 500}}},
+        {cd.get(), {{3, 137}, {7, -263}, {11, 499}, {12, -499}, {19, 1}}},
+        {cd.get(), {{1, -500}, {2, 500}, {3, -7}, {18, 333}}},
+        {oddDoc.get(), {{1, 1}, {2, -500}, {5, 321}, {9, -77}, {19, 499}}},
+    };
+    for (const auto& r : rows) {
+        setCuts(*r.doc, r.cuts);
+        const CutPlan sent = makeCutPlan(*r.doc);
+        const CueSheetText cue = cueSheetText(*r.doc);
+        ASSERT_TRUE(cue.ok()) << cue.refusal;
+        const auto back = load(r.doc->sourcePath);
+        EXPECT_EQ(importInto(*back, cue.text), r.cuts) << cue.text;
+        const CutPlan got = makeCutPlan(*back);
+        ASSERT_EQ(got.tracks.size(), sent.tracks.size());
+        for (size_t k = 0; k < sent.tracks.size(); ++k)
+            EXPECT_EQ(got.tracks[k].firstFrame, sent.tracks[k].firstFrame) << "track " << k + 1 << "\n" << cue.text;
+    }
+    setCuts(*hour, {{297, -420}});
+    EXPECT_NE(cueSheetText(*hour).text.find("  TRACK 02 AUDIO\n    REM QUILLSTONE_CUT 296.580\n"
+                                            "    INDEX 01 04:56:44\n"),
+              std::string::npos);
+}
+
+// The remark is taken only beside the INDEX it was written with: an INDEX
+// another program moved is the cut, and a remark that does not read is
+// passed over.
+TEST_F(CueAndLabelFiles, CueSheetRemarkYieldsToAnEditedIndex)
+{
+    const auto sheet = [](const std::string& remark, const std::string& index) {
+        return "FILE \"side.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    " + remark +
+               "\n    INDEX 01 " + index + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        Cut cut;
+    } rows[] = {
+        {"the remark beside its INDEX", sheet("REM QUILLSTONE_CUT 296.580", "04:56:44"), {297, -420}},
+        {"lower case, whole seconds", sheet("rem quillstone_cut 10", "00:10:00"), {10, 0}},
+        {"an INDEX moved a frame", sheet("REM QUILLSTONE_CUT 296.580", "04:56:45"), {297, -400}},
+        {"an INDEX moved seconds", sheet("REM QUILLSTONE_CUT 296.580", "04:58:00"), {298, 0}},
+        {"a remark that does not read", sheet("REM QUILLSTONE_CUT 296,58x", "04:56:44"), {297, -413}},
+        {"four decimals", sheet("REM QUILLSTONE_CUT 296.5801", "04:56:44"), {297, -413}},
+        {"a word after it", sheet("REM QUILLSTONE_CUT 296.580 x", "04:56:44"), {297, -413}},
+        {"past the end", sheet("REM QUILLSTONE_CUT 99999.000", "04:56:44"), {297, -413}},
+    };
+    for (const auto& r : rows) {
+        const BreakPointImport imported = importBreakPoints(r.text, *hour);
+        ASSERT_TRUE(imported.ok()) << r.name << ": " << imported.error;
+        ASSERT_EQ(placed(imported).size(), 2u) << r.name;
+        EXPECT_EQ(placed(imported)[1], r.cut) << r.name;
     }
 }
 

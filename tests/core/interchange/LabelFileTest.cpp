@@ -11,17 +11,18 @@ namespace {
 TEST_F(CueAndLabelFiles, LabelFileGivesEachTrackItsCutsAndLabel)
 {
     setCuts(*cd, {{0, 300}, {5, 0}, {10, 250}, {15, -120}});
-    EXPECT_EQ(labelFileText(*cd, {{}, {"Second\tsong", "X"}}), "0.300000\t5.000000\tTrack 01\n"
+    // An untitled track's label is empty: a label is read back as a title.
+    EXPECT_EQ(labelFileText(*cd, {{}, {"Second\tsong", "X"}}), "0.300000\t5.000000\t\n"
                                                                 "5.000000\t10.250000\tSecond song\n"
-                                                                "10.250000\t14.880000\tTrack 03\n"
-                                                                "14.880000\t20.000000\tTrack 04\n");
+                                                                "10.250000\t14.880000\t\n"
+                                                                "14.880000\t20.000000\t\n");
     // The last track ends on the last whole frame, to the microsecond: 44101
     // frames at 44.1 kHz, and not the whole millisecond before it.
     const std::string odd = (*dir / "odd.wav").string();
     WavBuilder({1, 1, 44100, 8, false}).constant(44101, 0).write(odd);
     const auto oddDoc = load(odd);
     rebuildTrackTable(*oddDoc);
-    EXPECT_EQ(labelFileText(*oddDoc), "0.000000\t1.000023\tTrack 01\n");
+    EXPECT_EQ(labelFileText(*oddDoc), "0.000000\t1.000023\t\n");
     // A C1 control as a C0 one: one blank.
     EXPECT_EQ(labelFileText(*oddDoc, {{"csi\xC2\x9B" "31m\x1B", ""}}), "0.000000\t1.000023\tcsi 31m \n");
 }
@@ -35,6 +36,25 @@ TEST_F(CueAndLabelFiles, LabelFileRoundTripIsExact)
         const auto back = load((*dir / "side.wav").string());
         EXPECT_EQ(importInto(*back, text), cuts) << text;
     }
+}
+
+// Untitled tracks stay untitled through a label file, and "Track nn" in its
+// own place, as older files name an untitled track, is no title either.
+TEST_F(CueAndLabelFiles, LabelFileKeepsUntitledTracksUntitled)
+{
+    setCuts(*cd, {{5, 0}, {10, 250}});
+    const std::vector<TrackText> texts = {{}, {"Two", ""}, {}};
+    const BreakPointImport back = importBreakPoints(labelFileText(*cd, texts), *cd);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.trackTexts(), texts);
+
+    const BreakPointImport older =
+        importBreakPoints("0.000000\t5.000000\tTrack 01\n5.000000\t10.250000\tTrack 02\n"
+                          "10.250000\t12.000000\tTrack 07\n12.000000\t20.000000\tTrack 4\n",
+                          *cd);
+    ASSERT_TRUE(older.ok()) << older.error;
+    const std::vector<TrackText> expected = {{}, {}, {"Track 07", ""}, {"Track 4", ""}};
+    EXPECT_EQ(older.trackTexts(), expected);
 }
 
 TEST_F(CueAndLabelFiles, LabelFileQuirksAreRead)

@@ -91,5 +91,22 @@ TEST(Paths, FolderAndFileName)
     }
 }
 
+// A folder in a message: "DIR/./" once read "writing into DIR/.." with the
+// sentence's full stop after it.
+TEST(Paths, ShownFolder)
+{
+    const struct {
+        const char* folder;
+        const char* shown;
+    } rows[] = {
+        {"DIR/./", "DIR"},  {"DIR/.", "DIR"},   {"DIR/", "DIR"},     {"./DIR", "DIR"},
+        {"a//b///", "a/b"}, {"/", "/"},         {"//", "/"},         {"/./", "/"},
+        {"", "."},          {"./", "."},        {".", "."},          {"/music/./live/", "/music/live"},
+        {"a/../b/", "a/../b"}, {"..", ".."},    {".hidden/", ".hidden"}, {"/x/...", "/x/..."},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(shownFolder(r.folder), r.shown) << r.folder;
+}
+
 } // namespace
 } // namespace qs

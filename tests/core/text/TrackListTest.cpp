@@ -50,7 +50,8 @@ TEST(TrackList, DurationsBesideTheTitles)
     EXPECT_EQ(durationsFromTrackList(text).size(), titlesFromTrackList(text).size());
     EXPECT_EQ(durationSeconds(" 3:45 "), 225);
     EXPECT_EQ(durationSeconds("1:02:03"), 3723);
-    for (const char* no : {"", "345", "3:4", "3:456", "1:2:3", "a:bc", "3:45x"})
+    // Seconds and minutes after the first field run to 59: "0:75" is no length.
+    for (const char* no : {"", "345", "3:4", "3:456", "1:2:3", "a:bc", "3:45x", "0:75", "0:60", "1:60:00", "1:00:60"})
         EXPECT_EQ(durationSeconds(no), std::nullopt) << no;
 }
 
