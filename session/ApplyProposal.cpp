@@ -1,6 +1,7 @@
 #include "session/ApplyProposal.h"
 
 #include "session/BreakControls.h"
+#include "session/TrackTexts.h"
 #include "session/Undo.h"
 
 #include <string>
@@ -34,6 +35,8 @@ bool applyAnswered(Session& s, const std::vector<ProposedCut>& cuts, Choice answ
     // Every listed second, not only the proposal's: a replace removed other
     // break points and their offsets anywhere in the recording.
     redrawBreakPoints(s);
+    // A proposal cut to the sleeve's list: its tracks take the list's titles.
+    takeSleeveTitles(s);
     return true;
 }
 
