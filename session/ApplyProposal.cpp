@@ -20,7 +20,7 @@ std::optional<Question> applyQuestion(const Session& s, size_t proposedCuts)
                        "?";
     return Question{"Find Tracks",
                     std::move(text),
-                    {{Choice::Replace, "Replace them"}, {Choice::Add, "Add to them"}, {Choice::Cancel, {}}},
+                    {{Choice::Replace, "&Replace them"}, {Choice::Add, "&Add to them"}, {Choice::Cancel, {}}},
                     Choice::Cancel,
                     Choice::Cancel,
                     "ApplyBox"};
