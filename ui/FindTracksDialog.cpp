@@ -179,9 +179,13 @@ void FindTracksDialog::showTracksRow()
 
 void FindTracksDialog::showSleeve()
 {
-    // The field shows the session's list; what the user is typing stays
-    // when it reads as the same lengths.
+    // The field shows the session's list when that changed; lengths being
+    // typed stay through other changes of the texts (a title that followed
+    // its cut), and when they read as the session's own.
     const std::vector<double>& known = session_.sleeve.lengths;
+    if (known == shownSleeve_)
+        return;
+    shownSleeve_ = known;
     if (const std::optional<std::vector<double>> shown = sleeveLengths(); shown && *shown == known)
         return;
     QStringList items;
@@ -589,6 +593,9 @@ void FindTracksDialog::recordingChanged()
         recording_ = session_.doc.sourcePath;
         AutomaticTracks->setChecked(true);
         TrackCount->setValue(kDefaultTrackCount);
+        // Lengths typed for the last one and never used go with it.
+        SleeveLengths->clear();
+        shownSleeve_.clear();
     }
     showSleeve();
 }

@@ -152,6 +152,7 @@ private:
     std::vector<ProposedCut> cuts_;
     bool marked_ = false; // the proposal is marked (found, not applied)
     std::string recording_; // the recording the track count was chosen for
+    std::vector<double> shownSleeve_; // the session's lengths the field was last given
 };
 
 } // namespace qs::ui

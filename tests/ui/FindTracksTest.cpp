@@ -525,6 +525,8 @@ TEST_F(FindTracksTest, AnotherRecordingStartsWithoutTheLastOnesCountAndLengths)
     window->ReloadEntry->trigger();
     EXPECT_EQ(dialog().SleeveLengths->text(), "0:43, 0:45, 0:50");
     EXPECT_TRUE(dialog().ExactTracks->isChecked());
+    // Typed again and not used: they do not follow to the next recording either.
+    dialog().SleeveLengths->setText(QStringLiteral("1:00, 2:00"));
 
     open(writeSide("side B.wav"));
     EXPECT_TRUE(dialog().AutomaticTracks->isChecked());
