@@ -525,8 +525,6 @@ TEST_F(FindTracksTest, AnotherRecordingStartsWithoutTheLastOnesCountAndLengths)
     window->ReloadEntry->trigger();
     EXPECT_EQ(dialog().SleeveLengths->text(), "0:43, 0:45, 0:50");
     EXPECT_TRUE(dialog().ExactTracks->isChecked());
-    // Typed again and not used: they do not follow to the next recording either.
-    dialog().SleeveLengths->setText(QStringLiteral("1:00, 2:00"));
 
     open(writeSide("side B.wav"));
     EXPECT_TRUE(dialog().AutomaticTracks->isChecked());
@@ -540,6 +538,12 @@ TEST_F(FindTracksTest, AnotherRecordingStartsWithoutTheLastOnesCountAndLengths)
     EXPECT_EQ(used.preset, FinderPreset::Tape);
     EXPECT_DOUBLE_EQ(used.minGapSeconds, 2.5);
     EXPECT_EQ(used.thresholdDb, -61.0);
+
+    // Typed and never used: they do not follow to the next recording either.
+    dialog().SleeveLengths->setText(QStringLiteral("1:00, 2:00"));
+    open(writeSide("side C.wav"));
+    EXPECT_EQ(dialog().SleeveLengths->text(), "");
+    EXPECT_TRUE(dialog().settings().durations.empty());
 }
 
 } // namespace
