@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -95,19 +96,37 @@ private:
     qint64 worst_ = 0;
 };
 
-// Runs the event loop until done() holds (or ten minutes have passed).
-bool waitFor(const std::function<bool()>& done)
+// The step's own signals, each a moment to look at done() again; returns
+// what undoes the connections.
+using Watch = std::function<std::function<void()>(const std::function<void()>& check)>;
+
+// Runs an event loop until done() holds, looked at whenever one of the
+// step's signals comes (or ten minutes have passed). The loop sleeps between
+// events: a loop of processEvents calls would spin, and this thread's time
+// would be taken from the threads whose stalls it measures. Steps that run
+// to their end inside the click (Open, Apply, Generate Files) are done
+// before the loop would start.
+bool waitFor(const std::function<bool()>& done, const Watch& watch = {})
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) {
+        QEventLoop loop;
+        std::function<void()> unwatch;
+        if (watch)
+            unwatch = watch([&] {
+                if (done())
+                    loop.quit();
+            });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(600000);
+        loop.exec();
+        if (unwatch)
+            unwatch();
     }
     // What the step left to paint is part of it.
     QCoreApplication::processEvents();
-    return true;
+    return done();
 }
 
 void report(const char* step, StallSampler& sampler, bool finished)
@@ -145,19 +164,40 @@ int main(int argc, char** argv)
     sampler.start();
     window.queueOpenAnswer(argv[1]);
     window.Open1->trigger();
-    report("Open", sampler, waitFor([&] { return !window.session().loading; }));
+    const Watch loaded = [&](const std::function<void()>& check) {
+        const int id = window.session().listen([check](qs::Change change) {
+            if (change == qs::Change::Recording)
+                check();
+        });
+        return std::function<void()>([&window, id] { window.session().unlisten(id); });
+    };
+    report("Open", sampler, waitFor([&] { return !window.session().loading; }, loaded));
 
     sampler.start();
     if (!panel->isShown())
         panel->waveformEntry()->trigger();
-    report("Waveform", sampler, waitFor([&] { return window.analysis().complete(); }));
+    const Watch passEnded = [&](const std::function<void()>& check) {
+        const QMetaObject::Connection c = QObject::connect(&window.analysis(), &qs::ui::AnalysisService::finished, check);
+        return std::function<void()>([c] { QObject::disconnect(c); });
+    };
+    report("Waveform", sampler, waitFor([&] { return window.analysis().complete(); }, passEnded));
 
     sampler.start();
     window.FindTracksEntry->trigger();
     qs::ui::FindTracksDialog& find = window.findTracks();
     find.FindButton->click();
+    // The proposal is shown when found; a pass that fails ends in finished.
+    const Watch proposed = [&](const std::function<void()>& check) {
+        const QMetaObject::Connection shown =
+            QObject::connect(&find, &qs::ui::FindTracksDialog::proposalShown, [check](const std::vector<double>&) { check(); });
+        const QMetaObject::Connection ended = QObject::connect(&window.analysis(), &qs::ui::AnalysisService::finished, check);
+        return std::function<void()>([shown, ended] {
+            QObject::disconnect(shown);
+            QObject::disconnect(ended);
+        });
+    };
     report("Find Tracks", sampler,
-           waitFor([&] { return !find.CancelButton->isEnabled() && !window.analysis().running(); }));
+           waitFor([&] { return !find.CancelButton->isEnabled() && !window.analysis().running(); }, proposed));
     std::printf("%d cuts proposed\n", find.CutList->rowCount());
 
     sampler.start();

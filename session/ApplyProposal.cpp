@@ -1,6 +1,7 @@
 #include "session/ApplyProposal.h"
 
 #include "session/BreakControls.h"
+#include "session/TrackTexts.h"
 #include "session/Undo.h"
 
 #include <string>
@@ -19,7 +20,7 @@ std::optional<Question> applyQuestion(const Session& s, size_t proposedCuts)
                        "?";
     return Question{"Find Tracks",
                     std::move(text),
-                    {{Choice::Replace, "Replace them"}, {Choice::Add, "Add to them"}, {Choice::Cancel, {}}},
+                    {{Choice::Replace, "&Replace them"}, {Choice::Add, "&Add to them"}, {Choice::Cancel, {}}},
                     Choice::Cancel,
                     Choice::Cancel,
                     "ApplyBox"};
@@ -34,6 +35,8 @@ bool applyAnswered(Session& s, const std::vector<ProposedCut>& cuts, Choice answ
     // Every listed second, not only the proposal's: a replace removed other
     // break points and their offsets anywhere in the recording.
     redrawBreakPoints(s);
+    // A proposal cut to the sleeve's list: its tracks take the list's titles.
+    takeSleeveTitles(s);
     return true;
 }
 

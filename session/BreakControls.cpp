@@ -68,7 +68,10 @@ void redrawTrackNames(Session& s)
 
 void clearTrackGrid(Session& s)
 {
-    for (int r = 1; r <= s.doc.trackCount + 1; ++r)
+    // Every row the grid has, not the tracks counted now: an undo, a new
+    // recording or an applied proposal can take many tracks away at once.
+    const int rows = s.ui.rowCount(GridId::StringGrid2);
+    for (int r = 1; r < rows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
             s.ui.setCell(GridId::StringGrid2, c, r, "");
 }

@@ -20,10 +20,21 @@ struct SecondMark {
     bool operator==(const SecondMark&) const = default;
 };
 
-// Everything an edit can change, whole: every marked second, in order, and the texts.
+// The record's own track list, as a sleeve or a shop prints it: a title and
+// a length (seconds) a track, the first track first. Either may be empty:
+// lengths typed by hand come without titles.
+struct SleeveList {
+    std::vector<std::string> titles;
+    std::vector<double> lengths;
+    bool operator==(const SleeveList&) const = default;
+};
+
+// Everything an edit can change, whole: every marked second, in order, the
+// texts and the sleeve's list.
 struct EditState {
     std::vector<SecondMark> marks;
     AlbumTexts texts;
+    SleeveList sleeve;
     bool operator==(const EditState&) const = default;
 };
 

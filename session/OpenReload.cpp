@@ -189,6 +189,7 @@ bool Open1Click(Session& s)
     applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
     s.announce(Change::Recording);
     s.texts = {};
+    s.sleeve = {};
     layTexts(s);
     redrawTrackNames(s);
     markSaved(s);

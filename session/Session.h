@@ -74,6 +74,12 @@ public:
     // textStarts[k]: the texts follow their cuts (session/TrackTexts.h).
     AlbumTexts texts;
     std::vector<TrackStart> textStarts;
+    // The sleeve's track list, pasted once in Find Tracks or the titles
+    // dialog (or its lengths typed in Find Tracks): Find Tracks cuts to its
+    // lengths, and cuts that make as many tracks as it lists take its
+    // titles. Like the texts it belongs to the recording opened; no file
+    // carries it.
+    SleeveList sleeve;
     // Format, level and names of the track files (Tracks > "Track Files...");
     // no texts: those are texts above. The FLAC encoder is the front end's.
     GenerationOptions trackFiles;

@@ -96,13 +96,72 @@ void layTexts(Session& s) { s.textStarts = trackStarts(s.doc); }
 
 namespace qs {
 
-void setTexts(Session& s, AlbumTexts texts)
+void setTexts(Session& s, AlbumTexts texts, std::optional<SleeveList> sleeve)
 {
     recordEdit(s, edit::kEditTitles);
     s.texts = std::move(texts);
+    if (sleeve)
+        s.sleeve = std::move(*sleeve);
     layTexts(s);
     redrawTrackNames(s);
     s.announce(Change::Texts);
+}
+
+namespace {
+
+// Overwriting: a list pasted now is what the user wants on the tracks;
+// after cuts, a title typed since stays.
+bool laySleeveTitles(Session& s, bool overwrite)
+{
+    const std::vector<std::string>& titles = s.sleeve.titles;
+    if (titles.empty() || titles.size() != static_cast<size_t>(s.doc.trackCount))
+        return false;
+    std::vector<TrackText>& tracks = s.texts.tracks;
+    if (tracks.size() < titles.size())
+        tracks.resize(titles.size());
+    bool changed = false;
+    for (size_t k = 0; k < titles.size(); ++k)
+        if (tracks[k].title != titles[k] && (overwrite || tracks[k].title.empty())) {
+            tracks[k].title = titles[k];
+            changed = true;
+        }
+    while (!tracks.empty() && tracks.back().empty())
+        tracks.pop_back();
+    return changed;
+}
+
+} // namespace
+
+void pasteSleeve(Session& s, SleeveList list)
+{
+    recordEdit(s, edit::kPasteTrackList);
+    s.sleeve = std::move(list);
+    if (laySleeveTitles(s, true)) {
+        layTexts(s);
+        redrawTrackNames(s);
+    }
+    s.announce(Change::Texts);
+}
+
+void setSleeveLengths(Session& s, std::vector<double> lengths)
+{
+    if (lengths == s.sleeve.lengths)
+        return;
+    recordEdit(s, edit::kSleeveLengths);
+    if (s.sleeve.titles.size() != lengths.size())
+        s.sleeve.titles.clear();
+    s.sleeve.lengths = std::move(lengths);
+    s.announce(Change::Texts);
+}
+
+bool takeSleeveTitles(Session& s)
+{
+    if (!laySleeveTitles(s, false))
+        return false;
+    layTexts(s);
+    redrawTrackNames(s);
+    s.announce(Change::Texts);
+    return true;
 }
 
 } // namespace qs

@@ -10,6 +10,7 @@
 
 #include "session/Session.h"
 
+#include <optional>
 #include <vector>
 
 namespace qs {
@@ -33,8 +34,21 @@ bool followCuts(Session& s);
 // laid on the current tracks by other means (a file's titles, an undo).
 void layTexts(Session& s);
 
-// The titles dialog's "OK": texts laid on the tracks as they are now, an
-// "Edit Titles" step when they differ; the track grid's names follow.
-void setTexts(Session& s, AlbumTexts texts);
+// The titles dialog's "OK": texts laid on the tracks as they are now, and
+// the sleeve's list when a track list was pasted there, one "Edit Titles"
+// step when they differ; the track grid's names follow.
+void setTexts(Session& s, AlbumTexts texts, std::optional<SleeveList> sleeve = std::nullopt);
+
+// A track list pasted in Find Tracks: the sleeve's list, and its titles on
+// the tracks at once when there are as many tracks as it lists, else when
+// cuts make that many (takeSleeveTitles). One "Paste Track List" step.
+void pasteSleeve(Session& s, SleeveList list);
+// Lengths typed in Find Tracks: a "Sleeve Lengths" step when they differ.
+// The list's titles stay when the count of lengths is theirs.
+void setSleeveLengths(Session& s, std::vector<double> lengths);
+// After cuts were applied as one edit (inside its step): when the tracks
+// are as many as the sleeve's titles, each untitled track takes its title
+// from the list (one typed since stays). True when a title changed.
+bool takeSleeveTitles(Session& s);
 
 } // namespace qs

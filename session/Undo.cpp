@@ -43,6 +43,7 @@ void restore(Session& s, const EditState& state)
     rebuildTrackTable(doc);
     // The texts were laid on the tracks of the state: no cut to follow.
     s.texts = state.texts;
+    s.sleeve = state.sleeve;
     layTexts(s);
     redrawBreakPoints(s);
     s.announce(Change::Texts);
@@ -62,6 +63,7 @@ EditState editState(const Session& s)
             state.marks.push_back({second, entry.offsetMs, breakPoint});
     }
     state.texts = s.texts;
+    state.sleeve = s.sleeve;
     return state;
 }
 

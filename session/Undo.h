@@ -24,6 +24,8 @@ inline constexpr const char* kMoveBreak = "Move Break";
 inline constexpr const char* kApplyFound = "Apply Found Tracks";
 inline constexpr const char* kImport = "Import Break Points";
 inline constexpr const char* kEditTitles = "Edit Titles";
+inline constexpr const char* kPasteTrackList = "Paste Track List";
+inline constexpr const char* kSleeveLengths = "Sleeve Lengths";
 } // namespace edit
 
 EditState editState(const Session& s);

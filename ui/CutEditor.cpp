@@ -37,8 +37,9 @@ CutEditor::CutEditor(const Document& doc, QWidget* parent) : QWidget(parent), do
     QFont small = font();
     small.setPixelSize(10);
     setFont(small);
-    setToolTip(tr("Drag the cut line to move the cut (held within 500 ms of its second).\n"
-                  "Left, Right: 10 ms; with Shift: 100 ms. P: play around the cut.\n"
+    setToolTip(tr("Drag the cut line to move the cut, or nudge it with Left, Right: 10 ms; with Shift: 100 ms.\n"
+                  "Past 500 ms a break point goes on into the next second, unless that second has a break\n"
+                  "point, is second 0 or lies past the end; other cuts stop at 500 ms. P: play around the cut.\n"
                   "Wheel, + and -: zoom down to single samples. Home: the whole 6 s."));
 }
 
@@ -298,7 +299,7 @@ void CutEditor::paintLayer()
     if (endX < width())
         p.fillRect(QRect(std::max(endX, 0), area.top(), width() - std::max(endX, 0), area.height()), none);
 
-    drawRuler(p, QRect(0, 0, width(), kRulerHeight), view_, pal);
+    drawRuler(p, QRect(0, 0, width(), kRulerHeight), view_, pal, static_cast<double>(reader_.frames()) / rate());
 
     // The whole second the offset counts from.
     p.setPen(QPen(pal.color(QPalette::Mid), 1, Qt::DashLine));
@@ -478,6 +479,23 @@ void CutEditor::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
+void CutEditor::nudge(int deltaMs)
+{
+    // The drag's rule, a millisecond a pixel: a break point nudged past its
+    // reach goes on to a free neighbour, as if dragged there.
+    const bool isBreak = hasBreakAt(doc_, second_);
+    const auto free = [this](int s) { return s > 0 && isListed(doc_, s) && !hasBreakAt(doc_, s); };
+    const wave::DraggedCut to = wave::cutAfterDrag(second_, offsetOf(doc_, second_), deltaMs, 0.001,
+                                                   isBreak && free(second_ - 1), isBreak && free(second_ + 1));
+    if (to.second == second_) {
+        emit nudged(deltaMs);
+        return;
+    }
+    movingTo_ = to.second;
+    emit breakDragged(second_, to.second, to.offsetMs);
+    movingTo_ = -1;
+}
+
 void CutEditor::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
@@ -508,7 +526,7 @@ void CutEditor::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (editable_)
-            emit nudged((e->key() == Qt::Key_Left ? -1 : 1) * (shift ? 100 : 10));
+            nudge((e->key() == Qt::Key_Left ? -1 : 1) * (shift ? 100 : 10));
         return;
     case Qt::Key_P:
         emit playAroundRequested();

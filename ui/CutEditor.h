@@ -15,7 +15,8 @@
 // limit goes on to the neighbouring second (one without a break point, listed,
 // not second 0) with the offset that keeps it under the pointer, reported by
 // breakDragged; elsewhere the line stops at the limit. Left and Right nudge
-// it by 10 ms, with Shift by 100 ms (nudged); P asks to play around the cut.
+// it by 10 ms, with Shift by 100 ms (nudged), and cross into the neighbouring
+// second by the same rule as the drag; P asks to play around the cut.
 // The editor changes nothing itself.
 
 #include "core/analysis/Analysis.h"
@@ -112,6 +113,7 @@ private:
     // The audio, the ruler and the cut's reach, drawn once for many frames.
     void paintLayer();
     bool nearCut(double x) const;
+    void nudge(int deltaMs);
 
     const Document& doc_;
     wave::SampleReader reader_;

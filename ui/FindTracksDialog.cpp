@@ -2,11 +2,13 @@
 
 #include "core/analysis/FinderTexts.h"
 #include "core/document/BreakPoints.h"
+#include "core/document/CutPlan.h"
 #include "core/text/AlbumTexts.h"
 #include "core/text/MessageTexts.h"
 #include "session/ApplyProposal.h"
 #include "session/SecondSelection.h"
 #include "session/Session.h"
+#include "session/TrackTexts.h"
 #include "ui/AnalysisService.h"
 #include "ui/Fonts.h"
 #include "ui/ScreenFit.h"
@@ -50,6 +52,7 @@ namespace qs::ui {
 namespace {
 
 constexpr FinderPreset kPresets[] = {FinderPreset::Vinyl, FinderPreset::Tape, FinderPreset::Live};
+constexpr int kDefaultTrackCount = 10;
 
 // h:mm:ss.mmm, rounded to the millisecond.
 QString cutTimeText(double seconds)
@@ -97,7 +100,10 @@ FindTracksDialog::FindTracksDialog(TForm1& window)
     session_.listen([dialog = QPointer<FindTracksDialog>(this)](Change change) {
         if (dialog && change == Change::Recording)
             dialog->recordingChanged();
+        if (dialog && change == Change::Texts)
+            dialog->showSleeve();
     });
+    recording_ = session_.doc.sourcePath;
 }
 
 void FindTracksDialog::buildControls()
@@ -110,9 +116,9 @@ void FindTracksDialog::buildControls()
     AutomaticTracks->setChecked(true);
     TrackCount = named(new QSpinBox, "TrackCount");
     TrackCount->setRange(2, kMaxBreaks + 1);
-    TrackCount->setValue(10);
+    TrackCount->setValue(kDefaultTrackCount);
     TrackCount->setEnabled(false);
-    connect(ExactTracks, &QRadioButton::toggled, TrackCount, &QWidget::setEnabled);
+    TracksFromSleeve = named(new QLabel, "TracksFromSleeve");
 
     Preset = named(new QComboBox, "Preset");
     for (const FinderPreset p : kPresets)
@@ -154,6 +160,38 @@ void FindTracksDialog::buildControls()
     SleeveLengths->setToolTip(QString::fromUtf8(durationsTip()));
     SleeveLengths->setClearButtonEnabled(true);
     SleeveLengths->installEventFilter(this);
+    connect(ExactTracks, &QRadioButton::toggled, this, [this] { showTracksRow(); });
+    connect(SleeveLengths, &QLineEdit::textChanged, this, [this] { showTracksRow(); });
+}
+
+void FindTracksDialog::showTracksRow()
+{
+    // With the sleeve's lengths the count is theirs: the row says so, and
+    // the choice made without them waits, greyed, for the field to empty.
+    const std::optional<std::vector<double>> lengths = sleeveLengths();
+    const bool sleeve = lengths && lengths->size() >= 2;
+    AutomaticTracks->setEnabled(!sleeve);
+    ExactTracks->setEnabled(!sleeve);
+    TrackCount->setEnabled(!sleeve && ExactTracks->isChecked());
+    TracksFromSleeve->setText(sleeve ? QStringLiteral("%1 tracks: the sleeve's lengths").arg(lengths->size())
+                                     : QString());
+}
+
+void FindTracksDialog::showSleeve()
+{
+    // The field shows the session's list when that changed; lengths being
+    // typed stay through other changes of the texts (a title that followed
+    // its cut), and when they read as the session's own.
+    const std::vector<double>& known = session_.sleeve.lengths;
+    if (known == shownSleeve_)
+        return;
+    shownSleeve_ = known;
+    if (const std::optional<std::vector<double>> shown = sleeveLengths(); shown && *shown == known)
+        return;
+    QStringList items;
+    for (const double seconds : known)
+        items << qstr(lengthText(seconds));
+    SleeveLengths->setText(items.join(QStringLiteral(", ")));
 }
 
 void FindTracksDialog::buildCutList()
@@ -170,8 +208,8 @@ void FindTracksDialog::buildCutList()
                                         QStringLiteral("Level (dBFS)"), QStringLiteral("Kind"),
                                         QStringLiteral("Length"), QStringLiteral("Sleeve")});
     CutList->horizontalHeaderItem(LengthColumn)
-        ->setToolTip(QStringLiteral("From this track's cut to the next one's; with the sleeve's lengths, the first "
-                                    "from where its music starts and the last to where it ends"));
+        ->setToolTip(QStringLiteral("From this track's cut to the next one's, as the track file will be: the "
+                                    "first from the start of the recording, the last to its end"));
     CutList->horizontalHeaderItem(SleeveColumn)->setToolTip(QString::fromUtf8(durationsTip()));
     CutList->setColumnHidden(SleeveColumn, true);
     CutList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -208,6 +246,8 @@ void FindTracksDialog::buildLayout()
     tracksRow->addWidget(ExactTracks);
     tracksRow->addWidget(TrackCount);
     tracksRow->addWidget(new QLabel(QStringLiteral("tracks")));
+    tracksRow->addSpacing(12);
+    tracksRow->addWidget(TracksFromSleeve);
     tracksRow->addStretch();
     settingsGrid->addWidget(new QLabel(QStringLiteral("Tracks:")), 0, 0);
     settingsGrid->addLayout(tracksRow, 0, 1, 1, 3);
@@ -322,6 +362,8 @@ void FindTracksDialog::FindClick()
         SleeveLengths->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Typed here, they are the recording's from now on, as a pasted list is.
+    setSleeveLengths(session_, *lengths);
     const Document& doc = session_.doc;
     const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
     if (analysis_.holds(source) && analysis_.complete()) {
@@ -447,6 +489,15 @@ void FindTracksDialog::propose()
     markProposal(true);
 }
 
+double FindTracksDialog::planSeconds(double cut) const
+{
+    const int rate = static_cast<int>(session_.doc.waveInfo.samplesPerSec);
+    if (rate <= 0)
+        return cut;
+    const BreakAt at = cutToBreak(cut);
+    return static_cast<double>(cutFrame(at.second, at.offsetMs, rate)) / rate;
+}
+
 void FindTracksDialog::fillRows(const FinderResult& found, double audioSeconds)
 {
     const int tracks = static_cast<int>(cuts_.size()) + 1;
@@ -457,9 +508,11 @@ void FindTracksDialog::fillRows(const FinderResult& found, double audioSeconds)
     CutList->setRowCount(0);
     CutList->setRowCount(tracks);
     for (int k = 0; k < tracks; ++k) {
-        const double start = k == 0 ? 0.0 : cuts_[static_cast<size_t>(k - 1)].time;
-        const double end = k + 1 < tracks ? cuts_[static_cast<size_t>(k)].time : audioSeconds;
-        const double length = sleeve ? found.lengths[static_cast<size_t>(k)].found : end - start;
+        // Where the cut plan will put the cuts once applied: each on its
+        // second's frame plus the offset, the last track to the end.
+        const double start = k == 0 ? 0.0 : planSeconds(cuts_[static_cast<size_t>(k - 1)].time);
+        const double end = k + 1 < tracks ? planSeconds(cuts_[static_cast<size_t>(k)].time) : audioSeconds;
+        const double length = end - start;
         QString cells[ColumnCount] = {QString::number(k + 1), cutTimeText(start)};
         if (k > 0) {
             const ProposedCut& c = cuts_[static_cast<size_t>(k - 1)];
@@ -563,6 +616,17 @@ void FindTracksDialog::recordingChanged()
     if (waiting_)
         endPass();
     clearProposal(QString());
+    // The count belongs to the recording; the preset, gaps and threshold are
+    // the user's way of working and stay. A re-load is the same recording.
+    if (session_.doc.sourcePath != recording_) {
+        recording_ = session_.doc.sourcePath;
+        AutomaticTracks->setChecked(true);
+        TrackCount->setValue(kDefaultTrackCount);
+        // Lengths typed for the last one and never used go with it.
+        SleeveLengths->clear();
+        shownSleeve_.clear();
+    }
+    showSleeve();
 }
 
 void FindTracksDialog::shutDown()
@@ -582,7 +646,7 @@ void FindTracksDialog::reject()
 
 void FindTracksDialog::pasteTrackList(const std::string& list)
 {
-    std::vector<std::string> lengths;
+    SleeveList sleeve;
     int line = 0;
     for (const std::optional<double>& d : durationsFromTrackList(list)) {
         ++line;
@@ -590,13 +654,15 @@ void FindTracksDialog::pasteTrackList(const std::string& list)
             Note->setText(QStringLiteral("The track list's line %1 ends in no length (m:ss).").arg(line));
             return;
         }
-        lengths.push_back(lengthText(*d));
+        sleeve.lengths.push_back(*d);
     }
-    QStringList items;
-    for (const std::string& l : lengths)
-        items << qstr(l);
-    SleeveLengths->setText(items.join(QStringLiteral(", ")));
-    Note->setText(QStringLiteral("The sleeve's lengths of %1 tracks, from the track list.").arg(items.size()));
+    sleeve.titles = titlesFromTrackList(list);
+    const auto tracks = static_cast<int>(sleeve.lengths.size());
+    // The field follows the session (showSleeve).
+    pasteSleeve(session_, std::move(sleeve));
+    Note->setText(QStringLiteral("The sleeve's titles and lengths of %1 tracks, from the track list: the titles go "
+                                 "on the tracks when they are cut to it.")
+                      .arg(tracks));
 }
 
 bool FindTracksDialog::eventFilter(QObject* watched, QEvent* e)

@@ -65,6 +65,7 @@ public:
     QRadioButton* AutomaticTracks;
     QRadioButton* ExactTracks;
     QSpinBox* TrackCount;
+    QLabel* TracksFromSleeve; // with the sleeve's lengths: "12 tracks: the sleeve's lengths"
     QComboBox* Preset; // choosing one sets MinGap and MinTrack
     QDoubleSpinBox* MinGap;
     QDoubleSpinBox* MinTrack;
@@ -74,7 +75,11 @@ public:
     // The sleeve's track lengths, m:ss each, separated by commas or blanks:
     // with two or more, exactly that many tracks, cut where they fit best.
     // A track list pasted into it (a track a line, each ending in its
-    // length, as sleeves and shops print them) leaves its lengths.
+    // length, as sleeves and shops print them) becomes the session's sleeve
+    // list, titles and lengths (session/TrackTexts.h pasteSleeve); the field
+    // always shows the session's lengths, and lengths typed here become
+    // the session's at "Find". A new recording starts with none, and with
+    // "Automatic" tracks.
     QLineEdit* SleeveLengths;
     QPushButton* FindButton;
     QPushButton* CancelButton; // enabled while the pass reads
@@ -135,6 +140,10 @@ private:
     void markProposal(bool on);
     void selectCutSecond(int row);
     void pasteTrackList(const std::string& list);
+    void showSleeve();
+    void showTracksRow();
+    // A proposed cut's time as the cut plan will place it: on a frame.
+    double planSeconds(double cut) const;
     void fillRows(const FinderResult& found, double audioSeconds);
 
     TForm1& window_;
@@ -147,6 +156,8 @@ private:
     int proposals_ = 0;    // finder runs asked for: a later one makes an earlier one stale
     std::vector<ProposedCut> cuts_;
     bool marked_ = false; // the proposal is marked (found, not applied)
+    std::string recording_; // the recording the track count was chosen for
+    std::vector<double> shownSleeve_; // the session's lengths the field was last given
 };
 
 } // namespace qs::ui

@@ -97,6 +97,11 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
             return QColor(index.column() == 0 ? 0xf2c14e : 0xfde7a9);
         }
     }
+    if (role == Qt::ToolTipRole && index.column() == wholeTextColumn_ && index.row() > 0) {
+        const std::string& text = cells_.cell(index.column(), index.row());
+        if (!text.empty())
+            return QString::fromStdString(text);
+    }
     // The fixed first column keeps the face colour of a heading.
     if (role == Qt::BackgroundRole && (index.column() == 0 || index.row() == 0))
         return QGuiApplication::palette().brush(QPalette::Button);

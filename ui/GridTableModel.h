@@ -35,6 +35,10 @@ public:
     // marked.
     void setMarks(std::map<int, QString> marks);
     const std::map<int, QString>& marks() const { return marks_; }
+    // A column too narrow for some of its texts (the track grid's file
+    // names): each of its cells shows its whole text as its tooltip, unless
+    // a mark's tooltip is there. -1: none.
+    void setWholeTextTips(int col) { wholeTextColumn_ = col; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,6 +51,7 @@ public:
 private:
     GridCells cells_;
     std::map<int, QString> marks_;
+    int wholeTextColumn_ = -1;
     int dirtyFirst_ = -1;
     int dirtyLast_ = -1;
     bool flushQueued_ = false;

@@ -12,6 +12,7 @@
 #include "ui/AnalysisService.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/Fonts.h"
+#include "ui/ShortcutsDialog.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
@@ -25,6 +26,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,7 +79,7 @@ constexpr ShortcutHelp kShortcutHelp[] = {
     {"-", "zoom out"},
     {"Left, Right", "scroll back or on"},
     {"In the cut editor:", ""},
-    {"Left, Right", "move the cut's offset by 10 ms"},
+    {"Left, Right", "move the cut by 10 ms; a break point goes on into the next second past 500 ms"},
     {"Shift+Left, Shift+Right", "move it by 100 ms"},
     {"P", "play around the cut"},
     {"+, =", "zoom in on the cut"},
@@ -334,6 +336,7 @@ void TForm1::buildSlidersAndGrids(QWidget* client)
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid2->setFont(plain);
     StringGrid2->setColumnWidths({80, 59, 62, 60});
+    StringGrid2->cells().setWholeTextTips(0);
     StringGrid2->setGeometry(16, 256, 80 + 59 + 62 + 60 + 20, 120);
 }
 
@@ -512,18 +515,17 @@ bool TForm1::secondsGridKey(QKeyEvent* key)
 
 void TForm1::showShortcuts()
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard Shortcuts"), QString(), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("ShortcutsBox"));
-    QString rows;
-    for (const QString& line : qstr(shortcutsText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        rows += cells.size() > 1 ? QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                                       .arg(cells[0].toHtmlEscaped(), cells[1].toHtmlEscaped())
-                                 : QStringLiteral("<tr><td colspan=2><br><i>%1</i></td></tr>").arg(cells[0].toHtmlEscaped());
+    if (!shortcuts_)
+        shortcuts_ = new ShortcutsDialog(this);
+    // Where the user left it when it is still open; else fitted anew, as
+    // the window may have moved to another screen since.
+    if (!shortcuts_->isVisible()) {
+        shortcuts_->fitOver(*this);
+        shortcuts_->Table->setFocus(Qt::OtherFocusReason);
     }
-    box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<table cellspacing=4>%1</table>").arg(rows));
-    box.exec();
+    shortcuts_->show();
+    shortcuts_->raise();
+    shortcuts_->activateWindow();
 }
 
 void TForm1::guarded(const std::function<void()>& handler)
@@ -596,6 +598,8 @@ void TForm1::closeEvent(QCloseEvent* e)
     form5_->hide();
     findTracks_->shutDown();
     titles_->reject();
+    if (shortcuts_)
+        shortcuts_->hide();
     // Boxes still open would keep the program running without its window;
     // the handlers waiting on them resume and find the playback closed.
     for (QMessageBox* box : qtDialogs_.openBoxes())

@@ -48,6 +48,7 @@ std::string shortcutsText();
 
 class AnalysisService;
 class FindTracksDialog;
+class ShortcutsDialog;
 class StringGridView;
 class TForm3;
 class TForm5;
@@ -221,6 +222,7 @@ private:
     // worker stopped) before them.
     AnalysisService* analysis_; // a child: outlives findTracks_
     std::unique_ptr<FindTracksDialog> findTracks_;
+    ShortcutsDialog* shortcuts_ = nullptr; // a child, made when first asked for
     std::unique_ptr<TitlesDialog> titles_;
     std::unique_ptr<TrackFilesDialog> trackFiles_;
     bool leaveUnasked_ = false;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace qs::ui {
@@ -246,6 +247,23 @@ std::optional<QString> TForm3::typedFolder()
     // A relative path is taken from the folder the tree shows.
     const QString path = QDir::cleanPath(QDir(currentDir_).absoluteFilePath(typed));
     const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        // A folder for a new job is often typed before it exists: offered,
+        // with every missing folder on the way.
+        const Question make = yesNoQuestion(
+            QStringLiteral("Make the folder %1?").arg(path).toStdString(), "Change Dir", Choice::Yes);
+        if (main_.ask(make) != Choice::Yes) {
+            refusePath(QStringLiteral("No such folder: %1").arg(path));
+            return std::nullopt;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+        if (error) {
+            refusePath(QStringLiteral("Cannot make the folder %1: %2").arg(path, QString::fromStdString(error.message())));
+            return std::nullopt;
+        }
+        return trimmedDir(path);
+    }
     if (!info.exists())
         refusePath(QStringLiteral("No such folder: %1").arg(path));
     else if (!info.isDir())
@@ -279,6 +297,13 @@ void TForm3::PathEdit1Enter()
 
 void TForm3::NewFolderButton1Click()
 {
+    // Under the folder typed, when one is: the tree goes there first.
+    if (pathEdited()) {
+        const std::optional<QString> typed = typedFolder();
+        if (!typed)
+            return;
+        browseTo(*typed);
+    }
     const QString inFolder = currentDir_;
     const std::optional<std::string> answer = main_.chooseFolderName(QFile::encodeName(inFolder).toStdString());
     if (!answer)

@@ -3,9 +3,11 @@
 // the track files, which always ends in exactly one "/". A mount-point picker
 // (the volumes the system lists, "/" and the home folder among them) jumps the
 // directory tree to a volume; a path field shows the tree's current folder and
-// takes a typed one; "New Folder" makes a folder inside the current one. "Ok"
-// takes a path typed in the field when it names a folder (and refuses it in
-// words, staying open, when not), else the tree's current folder. The picker
+// takes a typed one; "New Folder" makes a folder inside the current one, or
+// inside the folder typed in the field. "Ok" takes a path typed in the field
+// when it names a folder, offers to make it when nothing is there ("Make the
+// folder ...?"), and refuses it in words, staying open, otherwise; else it
+// takes the tree's current folder. The picker
 // changes the folder only when the user picks an entry from its list.
 // Shown without waiting; the main window is disabled while it is visible.
 

@@ -144,6 +144,7 @@ void TitlesDialog::buildLayout(QDialogButtonBox* buttons)
 void TitlesDialog::load(const Document& doc, const AlbumTexts& texts)
 {
     loaded_ = texts;
+    pastedSleeve_.reset();
     Album->setText(qstr(texts.album));
     AlbumArtist->setText(qstr(texts.albumArtist));
     Date->setText(qstr(texts.date));
@@ -203,6 +204,14 @@ void TitlesDialog::pasteTrackList(const std::string& list, int first)
         Note->setText(QStringLiteral("The clipboard holds no track list: one title a line."));
         return;
     }
+    if (first == 0) {
+        SleeveList sleeve{titles, {}};
+        const std::vector<std::optional<double>> lengths = durationsFromTrackList(list);
+        if (std::all_of(lengths.begin(), lengths.end(), [](const auto& d) { return d && *d > 0; }))
+            for (const std::optional<double>& d : lengths)
+                sleeve.lengths.push_back(*d);
+        pastedSleeve_ = std::move(sleeve);
+    }
     const int n = std::min(static_cast<int>(titles.size()), rows - first);
     for (int i = 0; i < n; ++i)
         TrackList->item(first + i, TitleColumn)->setText(qstr(titles[static_cast<size_t>(i)]));
@@ -210,7 +219,9 @@ void TitlesDialog::pasteTrackList(const std::string& list, int first)
 
     QString note = n == 1 ? QStringLiteral("Pasted 1 title") : QStringLiteral("Pasted %1 titles").arg(n);
     const int left = static_cast<int>(titles.size()) - n;
-    if (left > 0)
+    if (left > 0 && first == 0)
+        note += QStringLiteral("; the rest wait until the recording is cut into the list's %1 tracks.").arg(titles.size());
+    else if (left > 0)
         note += left == 1 ? QStringLiteral("; the list's last line has no track to go to.")
                           : QStringLiteral("; the list's last %1 lines have no track to go to.").arg(left);
     else if (first == 0 && n < rows)
@@ -234,7 +245,7 @@ void TitlesDialog::commitEditing()
 void TitlesDialog::accept()
 {
     commitEditing();
-    setTexts(window_.session(), texts());
+    setTexts(window_.session(), texts(), pastedSleeve_);
     QDialog::accept();
 }
 

@@ -10,16 +10,21 @@
 //
 // "Paste Track List" takes the clipboard's text, one track a line ("1. Title
 // 3:45", "01 - Title (3:45)", "Title"), and fills the titles from the first
-// track on; Ctrl+V on the list does the same from the current row on.
+// track on; Ctrl+V on the list does the same from the current row on. A
+// list pasted from the first track on is also the sleeve's list "OK" keeps
+// (Session::sleeve): its titles for tracks not cut yet and, when every line
+// ends in one, its lengths for Find Tracks.
 //
 // Modal: the break points cannot change under it. Enter is "OK" (once a cell
 // being typed in is done), Esc "Cancel".
 
 #include "core/document/Document.h"
 #include "core/text/AlbumTexts.h"
+#include "session/EditHistory.h" // SleeveList
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QDialogButtonBox;
@@ -76,6 +81,9 @@ private:
 
     TForm1& window_;
     AlbumTexts loaded_;
+    // A whole track list pasted from the first track on: the sleeve's list
+    // "OK" keeps with the texts, for Find Tracks' lengths.
+    std::optional<SleeveList> pastedSleeve_;
 };
 
 } // namespace qs::ui

@@ -353,7 +353,7 @@ bool WaveformOverview::paintLayer()
 
     QPainter p(&layer_);
     p.setFont(font());
-    drawRuler(p, QRect(0, 0, width(), kRulerHeight), view_, pal);
+    drawRuler(p, QRect(0, 0, width(), kRulerHeight), view_, pal, limits().hi);
 
     // What the pass has not read yet.
     if (analysis_ == nullptr || framesDone_ < analysis_->frames) {

@@ -23,25 +23,27 @@ QString rulerText(double seconds, double step)
     return text + QStringLiteral(".%1").arg(scaled, digits, 10, QLatin1Char('0'));
 }
 
-void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette)
+void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette, double end)
 {
     p.fillRect(at, palette.color(QPalette::AlternateBase));
+    const double endX = wave::pixelAtTime(view, end);
+    if (endX < at.width())
+        p.fillRect(QRect(at.left() + std::max(0, static_cast<int>(std::ceil(endX))) + 1, at.top(), at.width(), at.height()),
+                   palette.color(QPalette::Window));
     p.setPen(palette.color(QPalette::Mid));
     p.drawLine(at.bottomLeft(), at.bottomRight());
     const QFontMetrics metrics(p.font());
     const double minPixels = metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 12;
     const double step = wave::tickStep(view.secondsPerPixel, minPixels);
-    const double minor = step / 5;
-    const double t0 = wave::timeAtPixel(view, 0);
-    const double t1 = wave::timeAtPixel(view, at.width());
+    wave::TimeView across = view;
+    across.width = at.width();
     // Minor ticks, then the labelled ones over them.
-    for (double k = std::ceil(t0 / minor); k * minor <= t1; k += 1) {
-        const int x = at.left() + static_cast<int>(std::floor(wave::pixelAtTime(view, k * minor)));
+    for (const double t : wave::rulerTicks(across, step / 5, end)) {
+        const int x = at.left() + static_cast<int>(std::floor(wave::pixelAtTime(view, t)));
         p.drawLine(x, at.bottom() - 3, x, at.bottom());
     }
     p.setPen(palette.color(QPalette::Text));
-    for (double k = std::ceil(t0 / step); k * step <= t1; k += 1) {
-        const double t = k * step;
+    for (const double t : wave::rulerTicks(across, step, end)) {
         const int x = at.left() + static_cast<int>(std::floor(wave::pixelAtTime(view, t)));
         p.drawLine(x, at.top() + 2, x, at.bottom());
         if (t >= 0)

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 class QPainter;
@@ -23,8 +24,10 @@ inline constexpr int kRulerHeight = 16;
 // "HH:MM:SS", with ".t", ".hh" or ".mmm" when step is under a second.
 QString rulerText(double seconds, double step);
 
-// Labelled ticks every tickStep seconds, minor ones between, on the strip at.
-void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette);
+// Labelled ticks every tickStep seconds, minor ones between, on the strip at,
+// up to end (the recording's); past it the strip is left bare.
+void drawRuler(QPainter& p, const QRect& at, const wave::TimeView& view, const QPalette& palette,
+               double end = std::numeric_limits<double>::infinity());
 
 // The lane of channel lane of lanes in area.
 QRect laneRect(const QRect& area, int lane, int lanes);

@@ -202,6 +202,17 @@ double tickStep(double secondsPerPixel, double minPixels)
     return step;
 }
 
+std::vector<double> rulerTicks(const TimeView& v, double step, double end)
+{
+    std::vector<double> ticks;
+    if (!(step > 0) || v.width <= 0)
+        return ticks;
+    const double last = std::min(timeAtPixel(v, v.width), end);
+    for (double k = std::ceil(timeAtPixel(v, 0) / step); k * step <= last; k += 1)
+        ticks.push_back(k * step);
+    return ticks;
+}
+
 void columnLoudness(const Analysis& analysis, const TimeView& v, std::vector<float>& out)
 {
     out.assign(static_cast<size_t>(v.width > 0 ? v.width : 0), kNoLoudness);

@@ -137,6 +137,10 @@ TimeView panByPixels(const TimeView& v, double dx, const ViewLimits& limits);
 // step (1, 2, 5 ms ... 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2,
 // 3, 6, 12 h ...) at least minPixels wide.
 double tickStep(double secondsPerPixel, double minPixels);
+// The times of a ruler's ticks, step apart, across the view and no later
+// than end: a recording shorter than the view's narrowest span has no ruler
+// past its end.
+std::vector<double> rulerTicks(const TimeView& v, double step, double end);
 
 // A drag of the cut line by dx pixels, started at startOffsetMs: the offset
 // follows the pointer to the millisecond, held within -500..500.

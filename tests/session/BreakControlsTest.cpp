@@ -3,11 +3,14 @@
 
 #include "core/text/MessageTexts.h"
 #include "core/text/TrackNaming.h"
+#include "session/ApplyProposal.h"
 #include "session/BreakControls.h"
+#include "session/Undo.h"
 #include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,40 @@ TEST_F(Breaks, NineAndAHalfSecondsWithABreakAtFour)
     EXPECT_EQ(trackRow(2), (Row{}));
     EXPECT_EQ(d.ui.rowCount(GridId::StringGrid2), 9);
     expectTracksConsistent(d.doc());
+}
+
+// Six tracks on the grid, then one way or another to fewer at once: no row
+// below the tracks of now keeps a track of before.
+TEST_F(Breaks, TheTrackGridShowsOnlyTheTracksOfNow)
+{
+    struct Case {
+        const char* name;
+        int tracksAfter;
+        std::function<void()> fewer;
+    };
+    const Case cases[] = {
+        {"undone back to no break", 1,
+         [this] {
+             while (undoEdit(d.s)) {
+             }
+         }},
+        {"another recording opened", 1, [this] { d.open(file("other.wav", 9.0)); }},
+        {"found tracks applied in place", 2,
+         [this] { ASSERT_TRUE(applyAnswered(d.s, test::cutsAt({5.0}), Choice::Replace)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(20);
+        for (const int second : {2, 4, 6, 8, 10})
+            d.breakAt(second);
+        ASSERT_EQ(trackRow(5)[0], "Track050.wav");
+        c.fewer();
+        ASSERT_EQ(d.doc().trackCount, c.tracksAfter);
+        const auto rows = d.gridRows(GridId::StringGrid2);
+        for (size_t r = static_cast<size_t>(c.tracksAfter) + 1; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r], Row{}) << "row " << r;
+        EXPECT_EQ(trackRow(c.tracksAfter - 1)[0].empty(), false);
+    }
 }
 
 TEST_F(Breaks, OffsetsMoveNoBreakAndNoTrack)

@@ -6,6 +6,7 @@
 #include "session/BreakControls.h"
 #include "session/ImportExport.h"
 #include "session/TrackTexts.h"
+#include "session/Undo.h"
 #include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,81 @@ TEST(TrackTexts, TextsPastTheTracksStayPastThem)
     EXPECT_EQ(textsOnStarts(texts, before, after),
               (std::vector<TrackText>{{"A", ""}, {}, {"B", ""}, {"spare", ""}}));
     EXPECT_EQ(textsOnStarts(texts, before, {{0, 0}}), (std::vector<TrackText>{{"A", ""}, {"spare", ""}}));
+}
+
+// One track list, pasted once: its titles and lengths together, one step
+// to undo, and the titles reach the tracks once the cuts make as many.
+class SleeveTrackList : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WavBuilder wav(pcmFormat(1, 8000, 8));
+        wav.constant(20 * 8000, 0);
+        d.open(writeWav(dir, "rec.wav", wav));
+    }
+    Titles titles()
+    {
+        Titles t;
+        for (int k = 0; k < d.doc().trackCount; ++k)
+            t.push_back(d.s.texts.track(static_cast<size_t>(k)).title);
+        return t;
+    }
+    const SleeveList list{{"One", "Two", "Three"}, {300.0, 240.0, 330.0}};
+    TempDir dir;
+    Desk d;
+};
+
+TEST_F(SleeveTrackList, PastedInFindItsTitlesWaitForTheCutsThatMakeAsManyTracks)
+{
+    pasteSleeve(d.s, list);
+    EXPECT_EQ(d.s.sleeve, list);
+    EXPECT_EQ(titles(), Titles{""}) << "one track is not the list's three";
+    EXPECT_EQ(undoText(d.s), "Undo Paste Track List");
+
+    ASSERT_TRUE(applyAnswered(d.s, cutsAt({6.0, 12.0}), Choice::Add));
+    EXPECT_EQ(titles(), (Titles{"One", "Two", "Three"}));
+
+    // The apply and its titles are one step; the paste another.
+    ASSERT_TRUE(undoEdit(d.s));
+    EXPECT_EQ(titles(), Titles{""});
+    EXPECT_EQ(d.s.sleeve, list);
+    ASSERT_TRUE(undoEdit(d.s));
+    EXPECT_EQ(d.s.sleeve, SleeveList{});
+}
+
+TEST_F(SleeveTrackList, ATitleTypedSinceStaysWhenTheCutsAreMadeAgain)
+{
+    d.breakAt(6);
+    d.breakAt(12);
+    pasteSleeve(d.s, list);
+    EXPECT_EQ(titles(), (Titles{"One", "Two", "Three"})) << "as many tracks: on them at once";
+    AlbumTexts texts = d.s.texts;
+    texts.tracks[1].title = "Two (live)";
+    setTexts(d.s, texts);
+    ASSERT_TRUE(applyAnswered(d.s, cutsAt({6.0, 13.0}), Choice::Replace)); // the cut on 12 goes, one on 13 comes
+    EXPECT_EQ(titles(), (Titles{"One", "Two (live)", "Three"}));
+}
+
+TEST_F(SleeveTrackList, TheTitlesDialogsListIsOneStepAndTheNextRecordingStartsWithout)
+{
+    AlbumTexts texts;
+    texts.tracks = {{"One", ""}};
+    setTexts(d.s, texts, list);
+    EXPECT_EQ(d.s.sleeve, list);
+    ASSERT_TRUE(undoEdit(d.s));
+    EXPECT_EQ(d.s.sleeve, SleeveList{});
+    EXPECT_TRUE(d.s.texts.tracks.empty());
+    ASSERT_TRUE(redoEdit(d.s));
+
+    // Typed lengths of another count drop the list's titles.
+    setSleeveLengths(d.s, {100.0, 200.0});
+    EXPECT_EQ(d.s.sleeve, (SleeveList{{}, {100.0, 200.0}}));
+    EXPECT_EQ(undoText(d.s), "Undo Sleeve Lengths");
+
+    WavBuilder wav(pcmFormat(1, 8000, 8));
+    wav.constant(9 * 8000, 0);
+    d.open(writeWav(dir, "other.wav", wav));
+    EXPECT_EQ(d.s.sleeve, SleeveList{});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <tuple>
 
 namespace qs {
@@ -265,6 +266,31 @@ INSTANTIATE_TEST_SUITE_P(
         std::erase_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
         return name + (std::get<1>(info.param) ? "Beside" : "Imported");
     });
+
+// Both Replace/Add questions answer from the keyboard: each named button
+// has a mnemonic of its own (Cancel is the standard button, Esc).
+TEST_F(Decisions, TheReplaceOrAddQuestionsCarryMnemonics)
+{
+    d.open(recording());
+    d.breakAt(2);
+    const std::string times = write("times.txt", "0\n4.25\n9\n");
+    const BreakPointImport imported = importBreakPoints(contents(times), d.doc());
+    const std::optional<Question> asked[] = {importQuestion(d.s, imported, times), applyQuestion(d.s, 2)};
+    for (const std::optional<Question>& q : asked) {
+        ASSERT_TRUE(q);
+        SCOPED_TRACE(q->title);
+        std::set<char> keys;
+        for (const Answer& a : q->answers) {
+            if (a.caption.empty())
+                continue;
+            const size_t amp = a.caption.find('&');
+            ASSERT_NE(amp, std::string::npos) << a.caption;
+            ASSERT_LT(amp + 1, a.caption.size());
+            EXPECT_TRUE(keys.insert(static_cast<char>(std::tolower(a.caption[amp + 1]))).second) << a.caption;
+        }
+        EXPECT_EQ(keys.size(), 2u);
+    }
+}
 
 TEST_F(Decisions, TheCueSheetBesideIsOfferedWithYesTheDefault)
 {

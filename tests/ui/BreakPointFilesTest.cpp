@@ -502,7 +502,7 @@ TEST_F(BreakPointFilesTest, TitlesAreTypedAndPastedAndTravelInTheCueSheet)
     QTest::mouseClick(d.PasteButton, Qt::LeftButton);
     EXPECT_EQ(titleCell(0), "Intro");
     EXPECT_EQ(titleCell(1), "Main Theme");
-    EXPECT_EQ(d.Note->text(), "Pasted 2 titles; the list's last line has no track to go to.");
+    EXPECT_EQ(d.Note->text(), "Pasted 2 titles; the rest wait until the recording is cut into the list's 3 tracks.");
     // Ctrl+V on the list: from the current row on.
     QGuiApplication::clipboard()->setText(QStringLiteral("Theme 4:10"));
     d.TrackList->setCurrentCell(1, 3);

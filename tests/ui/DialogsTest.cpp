@@ -223,6 +223,7 @@ const TypedPath kTypedPaths[] = {
     {"TrailingSlashAndDotDot", "<dir>/Live set/2024/../", "Live set", nullptr},
     {"Relative", "Live set/2024", "Live set/2024", nullptr},
     {"File", "<dir>/side A.wav", "", "Not a folder: "},
+    // Offered to be made, and declined (see TheFolderTypedIsMadeWhenTheUserSaysSo).
     {"Missing", "<dir>/Live set/2025", "", "No such folder: "},
 };
 
@@ -238,6 +239,7 @@ TEST_P(TypedPathTest, EnterBrowsesToAFolderAndRefusesAnythingElseVisibly)
 
     QString typed = QString::fromStdString(GetParam().typed);
     typed.replace("<dir>", qpath(dir.path()));
+    questionAnswers = {false, false};
     form.PathEdit1->selectAll();
     QTest::keyClicks(form.PathEdit1, typed);
     QTest::keyClick(form.PathEdit1, Qt::Key_Return);
@@ -284,6 +286,7 @@ TEST_P(TypedPathTest, OkTakesATypedFolderOrRefusesItAndStaysOpen)
 
     QString typed = QString::fromStdString(GetParam().typed);
     typed.replace("<dir>", qpath(dir.path()));
+    questionAnswers = {false};
     form.PathEdit1->selectAll();
     QTest::keyClicks(form.PathEdit1, typed);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -351,6 +354,7 @@ TEST_F(WindowTest, ThePathFieldFollowsTheTree)
 
     // A refusal is not left behind for the next showing.
     form.PathEdit1->setText("/no/such/folder");
+    questionAnswers = {false}; // not made
     QTest::keyClick(form.PathEdit1, Qt::Key_Return);
     ASSERT_TRUE(form.PathHint1->isVisible());
     QTest::mouseClick(form.Button2, Qt::LeftButton);
@@ -378,6 +382,40 @@ TEST_F(WindowTest, TheOutputFolderDialogOpensWithItsFolderInSight)
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     QTest::mouseClick(window->Button9, Qt::LeftButton);
     EXPECT_TRUE(inSight());
+}
+
+// A folder typed that does not exist yet is offered to be made, with the
+// folders on its way; "New Folder" makes its folder under the one typed.
+TEST_F(WindowTest, TheFolderTypedIsMadeWhenTheUserSaysSo)
+{
+    open(writeRecording());
+    ui::TForm3& form = window->form3();
+    QTest::mouseClick(window->Button9, Qt::LeftButton);
+    const std::filesystem::path job = dir / "Live set" / "2025";
+    form.PathEdit1->selectAll();
+    QTest::keyClicks(form.PathEdit1, qpath(job));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(questions, std::vector<std::string>{"Make the folder " + job.string() + "?"});
+    EXPECT_TRUE(std::filesystem::is_directory(job));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(window->outputFolder(), withSlash(job));
+
+    // New Folder with a path typed: inside that path, made first if asked.
+    std::vector<QString> askedIn;
+    folderName = [&](const std::string& inFolder) {
+        askedIn.push_back(QString::fromStdString(inFolder));
+        return std::optional<std::string>("Disc 1");
+    };
+    QTest::mouseClick(window->Button9, Qt::LeftButton);
+    const std::filesystem::path box = dir / "Box set";
+    form.PathEdit1->selectAll();
+    QTest::keyClicks(form.PathEdit1, qpath(box));
+    QTest::mouseClick(form.NewFolderButton1, Qt::LeftButton);
+    EXPECT_EQ(askedIn, std::vector<QString>{qpath(box)});
+    EXPECT_TRUE(std::filesystem::is_directory(box / "Disc 1"));
+    EXPECT_EQ(form.currentDirectory(), qpath(box / "Disc 1"));
+    EXPECT_TRUE(messages.empty());
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
 }
 
 TEST_F(WindowTest, NewFolderMakesAFolderInTheCurrentOneAndGoesIntoIt)

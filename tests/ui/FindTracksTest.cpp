@@ -541,5 +541,46 @@ TEST_F(FindTracksTest, APresetSetsMinGapAndMinTrack)
     EXPECT_EQ(dialog().settings().thresholdDb, -60.0);
 }
 
+// The track count and the sleeve's lengths belong to one recording: the
+// next one opened starts at "Automatic" with none, the way of working
+// (preset, gaps, threshold) kept; a re-load keeps them all.
+TEST_F(FindTracksTest, AnotherRecordingStartsWithoutTheLastOnesCountAndLengths)
+{
+    open(writeSide("side A.wav"));
+    openDialog();
+    dialog().ExactTracks->click();
+    dialog().TrackCount->setValue(6);
+    dialog().Preset->setCurrentText(presetName(FinderPreset::Tape));
+    dialog().MinGap->setValue(2.5);
+    dialog().AutomaticThreshold->click();
+    dialog().Threshold->setValue(-61.0);
+    dialog().SleeveLengths->setText(QStringLiteral("0:43, 0:45, 0:50"));
+    find();
+    EXPECT_EQ(session().sleeve.lengths, (std::vector<double>{43, 45, 50})) << "typed, they are the recording's";
+
+    window->ReloadEntry->trigger();
+    EXPECT_EQ(dialog().SleeveLengths->text(), "0:43, 0:45, 0:50");
+    EXPECT_TRUE(dialog().ExactTracks->isChecked());
+
+    open(writeSide("side B.wav"));
+    EXPECT_TRUE(dialog().AutomaticTracks->isChecked());
+    EXPECT_TRUE(dialog().AutomaticTracks->isEnabled());
+    EXPECT_FALSE(dialog().TrackCount->isEnabled());
+    EXPECT_EQ(dialog().SleeveLengths->text(), "");
+    EXPECT_EQ(dialog().TracksFromSleeve->text(), "");
+    const FinderSettings used = dialog().settings();
+    EXPECT_EQ(used.tracks, 0);
+    EXPECT_TRUE(used.durations.empty()) << "no length the user cannot see";
+    EXPECT_EQ(used.preset, FinderPreset::Tape);
+    EXPECT_DOUBLE_EQ(used.minGapSeconds, 2.5);
+    EXPECT_EQ(used.thresholdDb, -61.0);
+
+    // Typed and never used: they do not follow to the next recording either.
+    dialog().SleeveLengths->setText(QStringLiteral("1:00, 2:00"));
+    open(writeSide("side C.wav"));
+    EXPECT_EQ(dialog().SleeveLengths->text(), "");
+    EXPECT_TRUE(dialog().settings().durations.empty());
+}
+
 } // namespace
 } // namespace qs::test

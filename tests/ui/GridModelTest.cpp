@@ -7,6 +7,7 @@
 #include "core/text/TimeTexts.h"
 #include "session/SecondSelection.h"
 #include "ui/GridTableModel.h"
+#include "ui/StringGridView.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -84,6 +85,19 @@ TEST(GridTableModel, SendsOneChangeForABatchOfWrites)
     model.setRowCount(10);
     model.flush();
     EXPECT_EQ(changed.count(), 2) << "rows removed since need no announcement";
+}
+
+// The track grid's "File Name" column is 80 px: a long name is cut short
+// there and shown whole in its tooltip. The other columns show no tooltip.
+TEST_F(WindowTest, ALongFileNameShowsWholeInItsTooltip)
+{
+    const std::string name = "01 - A Long Title Of The Second Movement (Live At The Hall).flac";
+    window->setCell(GridId::StringGrid2, 0, 1, name);
+    window->setCell(GridId::StringGrid2, 1, 1, "00:00:00");
+    const ui::GridTableModel& model = window->StringGrid2->cells();
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString().toStdString(), name);
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(model.data(model.index(2, 0), Qt::ToolTipRole).isValid()) << "an empty row has none";
 }
 
 TEST_F(WindowTest, AGridOf100001RowsFillsAndScrollsToItsEnd)

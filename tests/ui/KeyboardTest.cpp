@@ -8,6 +8,7 @@
 #include "core/text/TimeTexts.h"
 #include "session/BreakControls.h"
 #include "ui/CutEditor.h"
+#include "ui/ShortcutsDialog.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"
 
@@ -15,7 +16,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTableWidget>
 
 #include <map>
 #include <set>
@@ -315,6 +319,44 @@ TEST_F(WindowTest, MenusCarryMnemonicsAndShortcutsAndListThemInHelp)
     EXPECT_TRUE(window->ReloadEntry->isEnabled());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window->Label15->toolTip().toStdString(), dir.folder());
+}
+
+// Help > "Keyboard Shortcuts" lies whole on the screen, however many keys it
+// lists: a table that scrolls, in a dialog that can be resized, its Close
+// button in reach. The test screen is smaller than the 768 px the program
+// must fit.
+TEST_F(WindowTest, TheShortcutsDialogFitsTheScreenAndScrollsItsKeys)
+{
+    window->ShortcutsEntry->trigger();
+    auto* help = window->findChild<ui::ShortcutsDialog*>(QStringLiteral("ShortcutsBox"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    QCoreApplication::processEvents();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(help->frameGeometry())) << "on a screen of " << room.height() << " px";
+    EXPECT_LT(help->minimumHeight(), help->maximumHeight()) << "resizable";
+    EXPECT_TRUE(help->rect().contains(help->CloseButton->geometry()));
+
+    // Every line of the list a row: a heading spans both columns.
+    std::istringstream lines(ui::shortcutsText());
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+        const size_t tab = line.find('\t');
+        ASSERT_LT(row, help->Table->rowCount());
+        EXPECT_EQ(help->Table->item(row, 0)->text().toStdString(), line.substr(0, tab));
+        EXPECT_EQ(help->Table->columnSpan(row, 0), tab == std::string::npos ? 2 : 1) << line;
+        if (tab != std::string::npos) {
+            EXPECT_EQ(help->Table->item(row, 1)->text().toStdString(), line.substr(tab + 1));
+        }
+    }
+    EXPECT_EQ(row, help->Table->rowCount());
+    EXPECT_GT(help->Table->verticalScrollBar()->maximum(), 0) << "more keys than room: the table scrolls";
+
+    // Asked for again: the same dialog, not a second one.
+    window->ShortcutsEntry->trigger();
+    EXPECT_EQ(window->findChildren<ui::ShortcutsDialog*>().size(), 1);
+    QTest::mouseClick(help->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(help->isVisible());
 }
 
 // The offset keys move the selected second's own offset, whatever the

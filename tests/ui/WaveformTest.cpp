@@ -9,10 +9,12 @@
 #include "core/analysis/WaveformMapping.h"
 #include "core/document/BreakPoints.h"
 #include "core/text/TimeTexts.h"
+#include "session/Undo.h"
 #include "ui/AnalysisService.h"
 #include "ui/CutEditor.h"
 #include "ui/FindTracksDialog.h"
 #include "ui/ScreenFit.h"
+#include "ui/TitlesDialog.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"
 
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
 #include <QTableWidget>
@@ -409,7 +413,6 @@ TEST_F(WaveformTest, KeysNudgeTheCutAndPPlaysAroundItThenTheCutIsSelectedAgain)
         {Qt::Key_Right, {}, 10},   {Qt::Key_Right, Qt::ShiftModifier, 110}, {Qt::Key_Left, {}, 100},
         {Qt::Key_Right, Qt::ShiftModifier, 200}, {Qt::Key_Right, Qt::ShiftModifier, 300},
         {Qt::Key_Right, Qt::ShiftModifier, 400}, {Qt::Key_Right, Qt::ShiftModifier, 500},
-        {Qt::Key_Right, Qt::ShiftModifier, 500}, // held at +500
     };
     for (const Key& k : keys) {
         QTest::keyClick(editor(), k.key, k.modifiers);
@@ -605,18 +608,25 @@ struct AcrossCase {
 };
 void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.name; }
 
-class WaveformAcross : public WaveformTest, public testing::WithParamInterface<AcrossCase> {};
+class WaveformAcross : public WaveformTest, public testing::WithParamInterface<AcrossCase> {
+protected:
+    void setUpCase(const AcrossCase& c)
+    {
+        open(writeRecording());
+        for (const int b : c.breaks) {
+            clickCell(1, b + 1);
+            QTest::mouseClick(window->Button10, Qt::LeftButton);
+        }
+        clickCell(1, c.dragged + 1);
+        showPanel();
+    }
+    void expectCutEnded(const AcrossCase& c);
+};
 
 TEST_P(WaveformAcross, ADragPastTheReachMovesTheBreakToTheNeighbourOrStopsAtTheLimit)
 {
     const AcrossCase& c = GetParam();
-    open(writeRecording());
-    for (const int b : c.breaks) {
-        clickCell(1, b + 1);
-        QTest::mouseClick(window->Button10, Qt::LeftButton);
-    }
-    clickCell(1, c.dragged + 1);
-    showPanel();
+    setUpCase(c);
     editor()->setView({editor()->cutSeconds() - 1.5, 0.005, 0});
     ASSERT_DOUBLE_EQ(editor()->view().secondsPerPixel, 0.005);
     const double from = std::round(editor()->xOfTime(editor()->cutSeconds()));
@@ -624,7 +634,27 @@ TEST_P(WaveformAcross, ADragPastTheReachMovesTheBreakToTheNeighbourOrStopsAtTheL
     for (const int ms : c.moves)
         to.push_back(from + ms / 5.0);
     dragEditorThrough(from, to);
+    expectCutEnded(c);
+}
 
+// The keys go the same way as the drag, 100 ms a Shift press and 10 ms a
+// plain one, to where the drag's last move ends.
+TEST_P(WaveformAcross, KeysPastTheReachMoveTheBreakAsTheDragDoes)
+{
+    const AcrossCase& c = GetParam();
+    setUpCase(c);
+    editor()->setFocus();
+    const int ms = c.moves.back();
+    const Qt::Key key = ms < 0 ? Qt::Key_Left : Qt::Key_Right;
+    for (int i = 0; i < std::abs(ms) / 100; ++i)
+        QTest::keyClick(editor(), key, Qt::ShiftModifier);
+    for (int i = 0; i < std::abs(ms) % 100 / 10; ++i)
+        QTest::keyClick(editor(), key);
+    expectCutEnded(c);
+}
+
+void WaveformAcross::expectCutEnded(const AcrossCase& c)
+{
     std::vector<int> breaks;
     for (int s = 0; s <= lastListed(doc()); ++s)
         if (hasBreakAt(doc(), s))
@@ -744,6 +774,69 @@ TEST_F(WaveformTest, TheSleevesLengthsStandBesideTheTracksFoundFlaggedWhereTheyD
     finder().SleeveLengths->setText(QStringLiteral("0:43, forty"));
     QTest::mouseClick(finder().FindButton, Qt::LeftButton);
     EXPECT_TRUE(finder().Note->text().startsWith("The sleeve lengths are two lengths or more"));
+}
+
+// One track list, pasted once in either dialog: the titles and the sleeve's
+// lengths together, one step to undo; the tracks cut to it take its titles.
+// And a track's length is the same with the sleeve's lengths as without:
+// from cut to cut, as its file will be.
+TEST_F(WaveformTest, ATrackListPastedOnceGivesTheTitlesAndTheLengthsEverywhere)
+{
+    // The side, with 4 s of lead-in silence before its first track's music:
+    // the first track's file holds them, and so does its length.
+    const std::filesystem::path side = dir / "lead-in.wav";
+    WavBuilder({1, 1, 8000, 16, false})
+        .silence(4.0)
+        .tone(40.0, 0.3)
+        .silence(3.0)
+        .tone(42.0, 0.3)
+        .silence(3.0)
+        .tone(40.0, 0.3)
+        .write(side);
+    open(side.string());
+    findTracks();
+    const auto column = [this](int col) {
+        std::vector<std::string> cells;
+        for (int r = 0; r < finder().CutList->rowCount(); ++r)
+            cells.push_back(finder().CutList->item(r, col)->text().toStdString());
+        return cells;
+    };
+    const std::vector<std::string> times = column(ui::FindTracksDialog::TimeColumn);
+    const std::vector<std::string> lengths = column(ui::FindTracksDialog::LengthColumn);
+    ASSERT_EQ(lengths.size(), 3u);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("1. Intro 0:42\n2. Song (0:45)\n3. Outro - 0:50\n"));
+    finder().SleeveLengths->setFocus();
+    QTest::keySequence(finder().SleeveLengths, QKeySequence::Paste);
+    EXPECT_EQ(finder().SleeveLengths->text(), "0:42, 0:45, 0:50");
+    EXPECT_EQ(session().sleeve.titles, (std::vector<std::string>{"Intro", "Song", "Outro"}));
+    EXPECT_EQ(session().sleeve.lengths, (std::vector<double>{42, 45, 50}));
+    EXPECT_EQ(window->UndoEntry->text(), "Undo Paste Track List");
+    EXPECT_FALSE(finder().AutomaticTracks->isEnabled()) << "the count is the lengths'";
+    EXPECT_EQ(finder().TracksFromSleeve->text(), "3 tracks: the sleeve's lengths");
+
+    findTracks();
+    ASSERT_EQ(column(ui::FindTracksDialog::TimeColumn), times) << "the same cuts";
+    EXPECT_EQ(column(ui::FindTracksDialog::LengthColumn), lengths) << "the same lengths";
+    QTest::mouseClick(finder().ApplyButton, Qt::LeftButton);
+    ASSERT_EQ(doc().trackCount, 3);
+    EXPECT_EQ(session().texts.tracks, (std::vector<TrackText>{{"Intro", ""}, {"Song", ""}, {"Outro", ""}}));
+    window->UndoEntry->trigger();
+    EXPECT_EQ(doc().trackCount, 1);
+    EXPECT_TRUE(session().texts.tracks.empty());
+    window->UndoEntry->trigger();
+    EXPECT_TRUE(session().sleeve.lengths.empty());
+    EXPECT_EQ(finder().SleeveLengths->text(), "") << "the field shows the session's lengths";
+
+    // Pasted in the titles dialog instead: Find Tracks has the lengths.
+    window->TitlesEntry->trigger();
+    ui::TitlesDialog& titles = window->titles();
+    ASSERT_TRUE(titles.isVisible());
+    QTest::mouseClick(titles.PasteButton, Qt::LeftButton);
+    QTest::mouseClick(titles.OkButton, Qt::LeftButton);
+    EXPECT_EQ(undoText(session()), "Undo Edit Titles");
+    EXPECT_EQ(finder().SleeveLengths->text(), "0:42, 0:45, 0:50");
+    EXPECT_EQ(finder().settings().durations, (std::vector<double>{42, 45, 50}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 # Sourced by the jobs that drive the real window on a virtual X display with
-# real key events (keyboard-job.sh, cue-job.sh, generation-job.sh): checks
-# the tools (exit 77, skipped, when one is missing), makes the folder $work,
-# starts Xvfb on a display of its own choosing (so jobs run side by side
+# real key events (keyboard-job.sh, cue-job.sh, generation-job.sh,
+# shortcuts-job.sh): checks the tools (exit 77, skipped, when one is
+# missing), makes the folder $work, starts Xvfb ($screen_size, 1024x768
+# unless set) on a display of its own choosing (so jobs run side by side
 # never share one), and gives the helpers below. Everything it started goes at exit.
 #
 #   job_name=NAME; . x-session.sh
@@ -21,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb takes the first free display and writes its number to fd 9.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }

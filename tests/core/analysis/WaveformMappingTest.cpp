@@ -379,6 +379,20 @@ TEST(WaveformMapping, ACutDraggedPastItsReachGoesOnToTheNeighbouringSecond)
         EXPECT_EQ(wave::cutAfterDrag(5, c.startMs, c.dx, 0.001, c.earlier, c.later), c.expect) << c.name;
 }
 
+// A 3 s recording at the overview's narrowest columns spans 7.5 s of
+// width: the ruler's ticks stop at its end.
+TEST(WaveformMapping, TheRulerEndsAtTheRecordingsEnd)
+{
+    const wave::TimeView v{0.0, 1.0 / 256, 1920}; // 7.5 s, exact in binary
+    const std::vector<double> ticks = wave::rulerTicks(v, 0.5, 3.0);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks.front(), 0.0);
+    EXPECT_EQ(ticks.back(), 3.0) << "a tick on the end itself";
+    EXPECT_EQ(ticks.size(), 7u);
+    EXPECT_EQ(wave::rulerTicks(v, 0.5, 100.0).back(), 7.5) << "a longer recording: to the view's edge";
+    EXPECT_EQ(wave::rulerTicks({10.2, 0.01, 100}, 0.5, 100.0), (std::vector<double>{10.5, 11.0}));
+}
+
 // --- loudness -----------------------------------------------------------------
 
 // 8 frames a block at 1024 Hz (every time below exact in binary), 10
