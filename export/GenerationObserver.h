@@ -30,6 +30,12 @@ struct ProgressStep {
 };
 std::vector<ProgressStep> progressSteps(int64_t byteCount);
 
+// The answer to track files that already exist: leave them and write
+// nothing, replace them, or keep each one that already holds exactly its
+// track (the same bytes a WAV track would have; a FLAC track's sample count
+// and MD5 of its samples) and write the others.
+enum class ExistingAnswer { No, Replace, WriteMissing };
+
 // For each track in track order: trackStarted, then copyStarted once its file
 // is open, then percent for each of its progress steps as the bytes are
 // written, each followed by pump, and pump about every 20 ms while none is
@@ -43,17 +49,15 @@ struct GenerationObserver {
     // question of its user meanwhile: the tracks go on being written.
     std::function<void()> pump;
     // Asked before each track and after each pump: true stops the generation
-    // at once. The tracks that got their names by then (every one before the
-    // track shown) keep them; the track shown and any later one are removed,
-    // even one a writing thread had just finished, and the result says
-    // stopped. After a stop (or a failure) the calling thread may go on
-    // pumping, without asking again, until the writing threads have wound
-    // down.
+    // at once. Every track already whole keeps its name (each gets it the
+    // moment it is whole, in whatever order the threads finish); the tracks
+    // not yet whole are removed, and the result says stopped and which are
+    // missing. After a stop the calling thread may go on pumping, without
+    // asking again, until the writing threads have wound down.
     std::function<bool()> stopRequested;
     // Asked once, before anything is written, with the track names that
-    // already exist in the folder: true replaces them. Unset: they stay, and
-    // nothing is written.
-    std::function<bool(const std::vector<std::string>& names)> replaceExisting;
+    // already exist in the folder. Unset: they stay, and nothing is written.
+    std::function<ExistingAnswer(const std::vector<std::string>& names)> replaceExisting;
 };
 
 } // namespace qs
