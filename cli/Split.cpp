@@ -243,8 +243,6 @@ int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err,
     }
     if (!result.ok()) {
         err << (result.stopped ? "quillstone-cli: the progress line could not be written" : result.message) << '\n';
-        if (!result.missing.empty())
-            err << "quillstone-cli: " << wholeTracksText(result.missing, planned) << '\n';
         return kExitFailed;
     }
     return kExitOk;
