@@ -26,6 +26,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qs::test {
@@ -531,6 +532,53 @@ TEST(ExistingTracks, AreReplacedOnlyAfterTheWindowAsks)
     EXPECT_EQ(c.ui.questions.size(), 2u);
     EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
     EXPECT_EQ(readFile(dir / "out" / "Track010.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond * 3 / 2));
+}
+
+// "Write the missing ones", the question's third answer (with its
+// mnemonic): the file that already holds its track is kept untouched, the
+// missing one and a spoiled one are written.
+TEST(ExistingTracks, WritingTheMissingOnesKeepsTheWholeFiles)
+{
+    TempDir dir;
+    WavBuilder wav;
+    wav.tone(3.5);
+    const std::string source = writeWav(dir, "source.wav", wav);
+    fs::create_directory(dir / "out");
+    const std::string folder = dir.folder() + "out/";
+    Desk c;
+    c.open(source);
+    c.breakAt(1);
+    c.breakAt(2);
+    c.generateInto(folder);
+    ASSERT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    const std::vector<uint8_t> whole0 = readFile(dir / "out" / "Track000.wav");
+    const std::vector<uint8_t> whole2 = readFile(dir / "out" / "Track020.wav");
+    fs::remove(dir / "out" / "Track000.wav");
+    std::vector<uint8_t> spoiled = whole2;
+    spoiled[100] ^= 1;
+    writeFile(dir / "out" / "Track020.wav", spoiled);
+    const fs::path kept = dir / "out" / "Track010.wav";
+    const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, kept.c_str(), past, 0);
+    struct stat before {};
+    ::stat(kept.c_str(), &before);
+
+    c.ui.choiceAnswers = {Choice::WriteMissing};
+    c.generateInto(folder);
+    ASSERT_FALSE(c.ui.asked.empty());
+    const Question& q = c.ui.asked.back();
+    ASSERT_EQ(q.answers.size(), 3u);
+    EXPECT_EQ(q.answers[1].caption, "Write the &missing ones");
+    EXPECT_EQ(q.escapeAnswer, Choice::No);
+    EXPECT_TRUE(c.ui.messages.empty());
+    EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_EQ(readFile(dir / "out" / "Track000.wav"), whole0);
+    EXPECT_EQ(readFile(dir / "out" / "Track020.wav"), whole2);
+    struct stat after {};
+    ::stat(kept.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace
