@@ -3,11 +3,12 @@
 //
 // Every call below is made on the thread that called generateTracks, never
 // on a writing thread: the tracks are written by one or two threads of the
-// generation's own while the calling thread only reports, pumps, asks about a
-// stop and gives finished tracks their names. Between two pumps the calling
-// thread is busy for a few milliseconds at most (never for a disk's fsync, an
-// encoder's block or the removal of a large file), so a window that pumps its
-// messages there stays responsive for the whole generation.
+// generation's own, each giving a track its name the moment it is whole,
+// while the calling thread only reports, pumps and asks about a stop.
+// Between two pumps the calling thread is busy for a few milliseconds at most
+// (never for a disk's fsync, an encoder's block or the removal of a large
+// file), so a window that pumps its messages there stays responsive for the
+// whole generation.
 
 #include "core/document/CutPlan.h"
 
@@ -36,8 +37,9 @@ std::vector<ProgressStep> progressSteps(int64_t byteCount);
 // and MD5 of its samples) and write the others.
 enum class ExistingAnswer { No, Replace, WriteMissing };
 
-// For each track in track order: trackStarted, then copyStarted once its file
-// is open, then percent for each of its progress steps as the bytes are
+// For each track in track order (but those a failure left never begun):
+// trackStarted, then copyStarted once its file is open (or it was found
+// whole already), then percent for each of its progress steps as the bytes are
 // written, each followed by pump, and pump about every 20 ms while none is
 // reached (at least once for a track with any bytes); stopRequested after
 // each pump. Unset ones do nothing.
