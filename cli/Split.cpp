@@ -233,7 +233,8 @@ int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err,
     const int planned = static_cast<int>(split.plan.tracks.size());
     if (signal != 0) {
         err << "quillstone-cli: stopped by " << StopSignals::name(signal) << ": "
-            << wholeTracksText(result.missing, planned) << "; split again with --only-missing to finish\n";
+            << wholeTracksText(result.missing, planned)
+            << (result.missing.empty() ? "" : "; split again with --only-missing to finish") << '\n';
         return StopSignals::exitStatus(signal);
     }
     if (!result.existing.empty() && result.missing.empty()) {
