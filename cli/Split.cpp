@@ -30,6 +30,7 @@ struct SplitArgs {
     std::optional<std::string> outDir;
     bool dryRun = false;
     bool overwrite = false;
+    bool onlyMissing = false;
     bool find = false;
     FindOptions findOptions;
     std::optional<std::string> importPath;
@@ -68,6 +69,8 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
             args.dryRun = true;
         } else if (a == "--overwrite") {
             args.overwrite = true;
+        } else if (a == "--only-missing") {
+            args.onlyMissing = true;
         } else if (isTrackFileOption(a)) {
             if (auto complaint = takeTrackFileOption(in, i, args.files))
                 return complaint;
@@ -88,6 +91,8 @@ std::optional<std::string> parseSplitArgs(const std::vector<std::string>& in, Sp
         return "--find proposes the break points itself: it takes no --break or --offset";
     if (!args.find && args.findOptions.any())
         return "the finder's options go with --find";
+    if (args.overwrite && args.onlyMissing)
+        return "--overwrite replaces every track, --only-missing keeps the whole ones: give one of them";
     return trackFileOptionsConflict(args.files);
 }
 
@@ -211,8 +216,10 @@ int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err,
         observer.pump = [&] { progress.update(track, percent); };
     // A progress line that can no longer be written stops the work too.
     observer.stopRequested = [&err] { return StopSignals::received() != 0 || !err; };
-    const bool overwrite = args.overwrite;
-    observer.replaceExisting = [overwrite](const std::vector<std::string>&) { return overwrite; };
+    const ExistingAnswer answer = args.overwrite      ? ExistingAnswer::Replace
+                                  : args.onlyMissing ? ExistingAnswer::WriteMissing
+                                                     : ExistingAnswer::No;
+    observer.replaceExisting = [answer](const std::vector<std::string>&) { return answer; };
     GenerationResult result;
     int signal = 0;
     {
@@ -221,13 +228,16 @@ int writeSplit(const SplitArgs& args, const SplitPlan& split, std::ostream& err,
         signal = StopSignals::received();
     }
     progress.clear();
+    const int planned = static_cast<int>(split.plan.tracks.size());
     if (signal != 0) {
-        err << "quillstone-cli: stopped by " << StopSignals::name(signal)
-            << ": the unfinished track was removed, the finished ones stay\n";
+        err << "quillstone-cli: stopped by " << StopSignals::name(signal) << ": "
+            << wholeTracksText(result.missing, planned)
+            << (result.missing.empty() ? "" : "; split again with --only-missing to finish") << '\n';
         return StopSignals::exitStatus(signal);
     }
-    if (!result.existing.empty()) {
-        err << existingTracksText(result.existing, split.folder) << " Give --overwrite to replace them.\n";
+    if (!result.existing.empty() && result.missing.empty()) {
+        err << existingTracksText(result.existing, split.folder)
+            << " Give --overwrite to replace them, or --only-missing to keep those already whole.\n";
         return kExitFailed;
     }
     if (!result.ok()) {

@@ -56,6 +56,42 @@ std::vector<ProgressStep> progressSteps(int64_t byteCount)
     return steps;
 }
 
+std::string wholeTracksText(const std::vector<int>& missing, int planned)
+{
+    std::string text = std::to_string(planned - static_cast<int>(missing.size())) + " of " +
+                       std::to_string(planned) + " whole";
+    if (missing.empty())
+        return text;
+    // Runs of three or more tracks as ranges, the others one by one.
+    struct Item {
+        std::string text;
+        size_t tracks = 0;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < missing.size();) {
+        size_t j = i;
+        while (j + 1 < missing.size() && missing[j + 1] == missing[j] + 1)
+            ++j;
+        if (j - i >= 2)
+            items.push_back({std::to_string(missing[i] + 1) + "-" + std::to_string(missing[j] + 1), j - i + 1});
+        else
+            for (size_t t = i; t <= j; ++t)
+                items.push_back({std::to_string(missing[t] + 1), 1});
+        i = j + 1;
+    }
+    constexpr size_t kItemsShown = 4;
+    size_t more = 0;
+    for (size_t i = kItemsShown; i < items.size(); ++i)
+        more += items[i].tracks;
+    items.resize(std::min(items.size(), kItemsShown));
+    text += missing.size() == 1 ? "; track " : "; tracks ";
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : ", ") + items[i].text;
+    if (more > 0)
+        text += " and " + std::to_string(more) + " more";
+    return text + " not written";
+}
+
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer)
 {
     return generateTracks(plan, folder, observer, GenerationOptions{});
@@ -75,7 +111,6 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
     OutputFolder output;
     if (result.message = output.open(folder, tracks.front().path, options.makeFolder); !result.message.empty())
         return result;
-    output.removeLeftovers();
     LoadedSource source;
     if (result.message = source.open(plan); !result.message.empty())
         return result;
@@ -85,13 +120,18 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, 
     if (result.message = findExisting(output.fd(), tracks, existing); !result.message.empty())
         return result;
     if (!existing.empty()) {
-        if (!(observer.replaceExisting && observer.replaceExisting(existing))) {
+        const ExistingAnswer answer = observer.replaceExisting ? observer.replaceExisting(existing) : ExistingAnswer::No;
+        if (answer == ExistingAnswer::No) {
             result.existing = std::move(existing);
             return result;
         }
-        for (PlannedTrack& t : tracks)
+        for (PlannedTrack& t : tracks) {
             t.mayReplace = std::find(existing.begin(), existing.end(), t.name) != existing.end();
+            t.keepIfWhole = t.mayReplace && answer == ExistingAnswer::WriteMissing;
+        }
     }
+    // Only now is the run sure to write: a refused one leaves the folder as it was.
+    output.removeLeftovers();
 
     const JobContext context{plan, source, output, options};
     TrackWriters writers(tracks, context, folder, observer, writingThreads(plan, options));

@@ -18,7 +18,8 @@
 // or holds anything but a regular file or a link is refused, and names that
 // already exist are replaced only when the caller agrees. Every track is read
 // from the file that was loaded. Any failure stops the generation with one
-// message naming the file and the reason; the tracks finished whole stay.
+// message naming the file and the reason; every track finished whole stays,
+// whichever thread finished it and in whatever order.
 
 #include "core/document/CutPlan.h"
 #include "export/GenerationObserver.h"
@@ -36,11 +37,21 @@ struct GenerationResult {
     std::string message;  // a failure's text, empty otherwise
     // Names that exist and were not to be replaced: before anything was
     // written (the caller did not agree), or one that turned up meanwhile
-    // (then message says so too, and the tracks before it stay).
+    // (then message says so too, and the tracks finished whole stay).
     std::vector<std::string> existing;
     int tracksWritten = 0; // the track files that got their names
+    int tracksKept = 0;    // files found holding exactly their track (WriteMissing)
+    // The tracks (0-based, in order) without their file after a stop or a
+    // failure: the unfinished, failed and never begun ones.
+    std::vector<int> missing;
     bool ok() const { return !stopped && message.empty() && existing.empty(); }
 };
+
+// What a stop or a failure left, for Label11 and the command line:
+// "12 of 13 whole; track 1 not written", "10 of 13 whole; tracks 1, 4-5, 13
+// not written". Tracks are counted from 1; runs of three or more are ranges,
+// and past four of those the rest is "and N more", so the text stays short.
+std::string wholeTracksText(const std::vector<int>& missing, int planned);
 
 // folder ends in "/" (or is empty: the working directory). The observer's
 // trackStarted sees each cut with the name it is written under. Runs on the

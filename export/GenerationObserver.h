@@ -3,11 +3,12 @@
 //
 // Every call below is made on the thread that called generateTracks, never
 // on a writing thread: the tracks are written by one or two threads of the
-// generation's own while the calling thread only reports, pumps, asks about a
-// stop and gives finished tracks their names. Between two pumps the calling
-// thread is busy for a few milliseconds at most (never for a disk's fsync, an
-// encoder's block or the removal of a large file), so a window that pumps its
-// messages there stays responsive for the whole generation.
+// generation's own, each giving a track its name the moment it is whole,
+// while the calling thread only reports, pumps and asks about a stop.
+// Between two pumps the calling thread is busy for a few milliseconds at most
+// (never for a disk's fsync, an encoder's block or the removal of a large
+// file), so a window that pumps its messages there stays responsive for the
+// whole generation.
 
 #include "core/document/CutPlan.h"
 
@@ -30,8 +31,15 @@ struct ProgressStep {
 };
 std::vector<ProgressStep> progressSteps(int64_t byteCount);
 
-// For each track in track order: trackStarted, then copyStarted once its file
-// is open, then percent for each of its progress steps as the bytes are
+// The answer to track files that already exist: leave them and write
+// nothing, replace them, or keep each one that already holds exactly its
+// track (the same bytes a WAV track would have; a FLAC track's sample count
+// and MD5 of its samples) and write the others.
+enum class ExistingAnswer { No, Replace, WriteMissing };
+
+// For each track in track order (but those a failure left never begun):
+// trackStarted, then copyStarted once its file is open (or it was found
+// whole already), then percent for each of its progress steps as the bytes are
 // written, each followed by pump, and pump about every 20 ms while none is
 // reached (at least once for a track with any bytes); stopRequested after
 // each pump. Unset ones do nothing.
@@ -43,17 +51,15 @@ struct GenerationObserver {
     // question of its user meanwhile: the tracks go on being written.
     std::function<void()> pump;
     // Asked before each track and after each pump: true stops the generation
-    // at once. The tracks that got their names by then (every one before the
-    // track shown) keep them; the track shown and any later one are removed,
-    // even one a writing thread had just finished, and the result says
-    // stopped. After a stop (or a failure) the calling thread may go on
-    // pumping, without asking again, until the writing threads have wound
-    // down.
+    // at once. Every track already whole keeps its name (each gets it the
+    // moment it is whole, in whatever order the threads finish); the tracks
+    // not yet whole are removed, and the result says stopped and which are
+    // missing. After a stop the calling thread may go on pumping, without
+    // asking again, until the writing threads have wound down.
     std::function<bool()> stopRequested;
     // Asked once, before anything is written, with the track names that
-    // already exist in the folder: true replaces them. Unset: they stay, and
-    // nothing is written.
-    std::function<bool(const std::vector<std::string>& names)> replaceExisting;
+    // already exist in the folder. Unset: they stay, and nothing is written.
+    std::function<ExistingAnswer(const std::vector<std::string>& names)> replaceExisting;
 };
 
 } // namespace qs

@@ -1,7 +1,9 @@
 #include "export/TrackPlacement.h"
 
+#include "export/TrackFileCalls.h"
 #include "export/TrackPlan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,15 @@ std::string OutputFolder::open(const std::string& folder, const std::string& fir
     return {};
 }
 
+bool isHiddenName(const std::string& name)
+{
+    const size_t prefix = std::strlen(kPartialPrefix);
+    if (name.size() != prefix + kHiddenLetters || name.compare(0, prefix, kPartialPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 void OutputFolder::removeLeftovers() const
 {
     const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -80,14 +91,24 @@ void OutputFolder::removeLeftovers() const
     }
     std::vector<std::string> leftovers;
     while (const dirent* e = ::readdir(dir))
-        if (std::strncmp(e->d_name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0)
+        if (isHiddenName(e->d_name))
             leftovers.emplace_back(e->d_name);
     ::closedir(dir);
+    const uid_t user = ::geteuid();
     for (const std::string& name : leftovers) {
         struct stat st {};
-        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == user)
             ::unlinkat(fd_, name.c_str(), 0);
     }
+}
+
+int OutputFolder::sync() const
+{
+    const TrackFileCalls& calls = trackFileCalls();
+    if ((calls.syncFolder ? calls.syncFolder(fd_) : ::fsync(fd_)) == 0)
+        return 0;
+    // Some file systems sync no folders (and keep nothing that could be lost).
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
 std::string OutputFolder::hiddenName()
@@ -96,7 +117,7 @@ std::string OutputFolder::hiddenName()
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
     std::string hidden = kPartialPrefix;
     const std::lock_guard<std::mutex> lock(randomLock_);
-    for (int i = 0; i < 10; ++i)
+    for (size_t i = 0; i < kHiddenLetters; ++i)
         hidden += kLetters[pick(random_)];
     return hidden;
 }

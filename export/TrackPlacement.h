@@ -8,8 +8,11 @@
 // a name, its target never written. A file that turns up at a track's name
 // after the generation began is never replaced, unless it was there before
 // and the user agreed to replace it. Hidden files a killed generation left
-// are removed by the next one into that folder. One generation at a time
-// writes into a folder: the folder is held under an advisory lock throughout.
+// are removed by the next one into that folder that is sure to write, and
+// only they: names of exactly the hidden form, regular files of this user.
+// One generation at a time writes into a folder: the folder is held under an
+// advisory lock throughout. Once the tracks have their names the folder is
+// synced, so the names survive a power cut as the tracks' bytes do.
 
 #include <chrono>
 #include <condition_variable>
@@ -22,8 +25,14 @@
 
 namespace qs {
 
-// The prefix of the hidden files tracks are written to before their rename.
+// The prefix of the hidden files tracks are written to before their rename,
+// followed by exactly kHiddenLetters of a-z and 0-9.
 inline constexpr const char* kPartialPrefix = ".quillstone-partial-";
+inline constexpr size_t kHiddenLetters = 10;
+
+// A name of exactly the hidden files' form: another file that merely starts
+// with the prefix is the user's.
+bool isHiddenName(const std::string& name);
 
 // The output folder, open and locked for the whole generation.
 class OutputFolder {
@@ -42,9 +51,15 @@ public:
 
     int fd() const { return fd_; }
 
-    // Removes the hidden files a killed generation left. Only ours carry the
-    // prefix, and while the lock is held no other generation is writing one.
+    // Removes the hidden files a killed generation left: regular files of
+    // this user whose names are of exactly the hidden form (isHiddenName).
+    // While the lock is held no other generation is writing one. Call it
+    // only once the generation is sure to write.
     void removeLeftovers() const;
+
+    // Makes the renames into the folder durable (fsync of the folder). 0, or
+    // the errno of the failure; a file system that syncs no folders is 0.
+    int sync() const;
 
     // A new hidden file, created exclusively and never through a link, open
     // for writing; its name in `hidden`. -1 with errno set when none can be

@@ -55,6 +55,9 @@ struct PlannedTrack {
     // the generation began. Any other file that turns up at the name
     // meanwhile is never replaced.
     bool mayReplace = false;
+    // The user chose to write only the missing tracks: a file at the name
+    // that already holds exactly this track is kept as it is (trackIsWhole).
+    bool keepIfWhole = false;
 };
 
 // The tracks of plan in folder (ending in "/", or empty for the working

@@ -1,8 +1,11 @@
 #include "export/TrackWriters.h"
 
+#include "export/WholeTrack.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -15,40 +18,31 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 TrackWriters::TrackWriters(const std::vector<PlannedTrack>& tracks, const JobContext& context,
                            const std::string& folder, const GenerationObserver& observer, int threads)
     : tracks_(tracks), context_(context), folder_(folder), observer_(observer), threads_(threads),
-      slots_(new Slot[tracks.size()]), giveUpFrom_(tracks.size())
+      slots_(new Slot[tracks.size()])
 {
 }
 
 TrackWriters::~TrackWriters()
 {
-    giveUpFrom(0);
+    stopAll();
     for (std::thread& w : workers_)
         if (w.joinable())
             w.join();
-    for (size_t k = 0; k < tracks_.size(); ++k)
-        if (slots_[k].state == State::Finished && !slots_[k].placed)
-            context_.folder.discard(slots_[k].hidden);
 }
 
-void TrackWriters::giveUpFrom(size_t k)
+void TrackWriters::wake()
 {
-    size_t now = giveUpFrom_.load();
-    while (k < now && !giveUpFrom_.compare_exchange_weak(now, k)) {
-    }
     { const std::lock_guard<std::mutex> lock(lock_); } // no waiter between its look and its wait
     changed_.notify_all();
 }
 
-void TrackWriters::settle(size_t k, State state, std::string hidden, std::string message)
+void TrackWriters::takeRoom(size_t k)
 {
     {
         const std::lock_guard<std::mutex> lock(lock_);
-        Slot& s = slots_[k];
-        s.state = state;
-        s.hidden = std::move(hidden);
-        s.message = std::move(message);
-        if (k >= reserveTurn_)
-            reserveTurn_ = k + 1;
+        slots_[k].roomTaken = true;
+        while (reserveTurn_ < tracks_.size() && slots_[reserveTurn_].roomTaken)
+            ++reserveTurn_;
     }
     changed_.notify_all();
 }
@@ -71,46 +65,107 @@ void TrackWriters::work()
 
 void TrackWriters::runJob(size_t k, TrackCopier& copier)
 {
-    // The room on disk is reserved in track order: wait for the track before.
+    Slot& s = slots_[k];
+    const auto settle = [&](State state, std::string message = {}, bool nameTaken = false) {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            s.state = state;
+            s.message = std::move(message);
+            s.nameTaken = nameTaken;
+        }
+        takeRoom(k);
+    };
+    const PlannedTrack& track = tracks_[k];
+    // A file that already holds the track is kept as it is; it needs no room,
+    // but the tracks after it wait for the look, as the room goes in order.
+    if (track.keepIfWhole && !noMoreStarts_) {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            s.state = State::Running;
+        }
+        bool whole = false;
+        try {
+            whole = trackIsWhole(context_.folder.fd(), track, context_.plan, context_.source.fd(), context_.options,
+                                 [this] { return !stopping_.load(); }) &&
+                    context_.source.check().empty();
+        } catch (const std::bad_alloc&) {
+        }
+        if (whole) {
+            settle(State::Kept);
+            return;
+        }
+    }
     {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [&] {
-            return (reserveTurn_ >= k && k < shown_ + static_cast<size_t>(threads_)) || givenUp(k);
-        });
-        if (!givenUp(k))
-            slots_[k].state = State::Running;
+        changed_.wait(lock, [&] { return reserveTurn_ >= k || noMoreStarts_; });
+        if (!noMoreStarts_)
+            s.state = State::Running;
     }
-    if (givenUp(k)) {
-        settle(k, State::GivenUp, {}, {});
+    if (noMoreStarts_) {
+        settle(State::GivenUp);
         return;
     }
+    std::string message;
+    bool nameTaken = false;
+    const State state = writeTrack(k, copier, message, nameTaken);
+    if (state == State::Failed)
+        stopStarting();
+    settle(state, std::move(message), nameTaken);
+}
+
+TrackWriters::State TrackWriters::writeTrack(size_t k, TrackCopier& copier, std::string& message, bool& nameTaken)
+{
     const PlannedTrack& track = tracks_[k];
-    State state = State::Failed;
-    std::string hidden, message;
+    std::string hidden;
     try {
         TrackJob job(static_cast<int>(k), track, context_);
         const bool created = job.create();
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            reserveTurn_ = std::max(reserveTurn_, k + 1);
-        }
-        changed_.notify_all();
-        if (created && job.write(copier, slots_[k].progress, [this, k] { return !givenUp(k); })) {
-            state = State::Finished;
+        if (!created)
+            stopStarting(); // before the turn moves on: no later track reserves past one that did not fit
+        takeRoom(k);
+        if (created && job.write(copier, slots_[k].progress, [this] { return !stopping_.load(); })) {
+            // Whole: it takes its name now, a stop meanwhile or not.
             hidden = job.takeFinished();
-        } else if (job.stopped()) {
-            state = State::GivenUp;
-        } else {
-            message = job.failure();
+            std::string why;
+            const int error = place(k, hidden, why);
+            hidden.clear();
+            if (error == 0)
+                return State::Placed;
+            nameTaken = error == EEXIST;
+            message = std::move(why);
+            return State::Failed;
         }
+        if (job.stopped())
+            return State::GivenUp;
+        message = job.failure();
     } catch (const std::bad_alloc&) {
+        context_.folder.discard(hidden);
         message = fileFailure("write", track.path, ENOMEM);
     } catch (const std::exception& e) {
+        context_.folder.discard(hidden);
         message = fileFailure("write", track.path, e.what());
     }
-    if (state == State::Failed)
-        giveUpFrom(k + 1);
-    settle(k, state, std::move(hidden), std::move(message));
+    return State::Failed;
+}
+
+int TrackWriters::place(size_t k, const std::string& hidden, std::string& why)
+{
+    const PlannedTrack& t = tracks_[k];
+    const std::string aside = t.mayReplace ? context_.folder.setAside(t.name) : std::string();
+    const int error = context_.folder.place(hidden, t.name, t.mayReplace);
+    if (!aside.empty()) {
+        if (error == 0)
+            reaper_.remove(aside);
+        else
+            context_.folder.discard(aside); // only a second link: the file stays
+    }
+    if (error == 0)
+        return 0;
+    context_.folder.discard(hidden);
+    // A file that turned up at the name since the look before the first
+    // track is refused as one that was there would have been.
+    why = error == EEXIST ? existingTracksText({t.name}, folder_) : fileFailure("write", t.path, error);
+    return error;
 }
 
 TrackWriters::Shown TrackWriters::show(size_t k)
@@ -133,71 +188,80 @@ TrackWriters::Shown TrackWriters::show(size_t k)
         {
             std::unique_lock<std::mutex> lock(lock_);
             changed_.wait_for(lock, kPumpEvery, [&] {
-                return s.state == State::Finished || s.state == State::Failed || s.state == State::GivenUp ||
-                       (!started && s.progress.opened);
+                return (s.state != State::Waiting && s.state != State::Running) || (!started && s.progress.opened);
             });
             state = s.state;
         }
         if (state == State::Failed)
             return Shown::Failed;
         if (state == State::GivenUp)
-            return Shown::Stopped;
-        const bool finished = state == State::Finished;
-        if (!started && (finished || s.progress.opened)) {
+            return Shown::GivenUp;
+        const bool whole = state == State::Placed || state == State::Kept;
+        if (!started && (whole || s.progress.opened)) {
             started = true;
             if (observer_.copyStarted)
                 observer_.copyStarted();
         }
         // Each percentage reached, with a pump after it.
-        for (const int64_t written = finished ? bytes : s.progress.written.load();
+        for (const int64_t written = whole ? bytes : s.progress.written.load();
              started && next < steps.size() && steps[next].atByte <= written; ++next) {
             if (observer_.percent)
                 observer_.percent(steps[next].percent);
             if (!pump())
                 return Shown::Stopped;
         }
-        if (finished && (pumped || bytes == 0))
-            return Shown::Finished;
+        if (whole && (pumped || bytes == 0))
+            return Shown::Whole;
         if (!pump())
             return Shown::Stopped;
     }
 }
 
-int TrackWriters::place(size_t k, std::string& why)
-{
-    Slot& s = slots_[k];
-    const PlannedTrack& t = tracks_[k];
-    s.placed = true;
-    const std::string aside = t.mayReplace ? context_.folder.setAside(t.name) : std::string();
-    const int error = context_.folder.place(s.hidden, t.name, t.mayReplace);
-    if (!aside.empty()) {
-        if (error == 0)
-            reaper_.remove(aside);
-        else
-            context_.folder.discard(aside); // only a second link: the file stays
-    }
-    if (error == 0)
-        return 0;
-    context_.folder.discard(s.hidden);
-    why = error == EEXIST ? existingTracksText({t.name}, folder_) : fileFailure("write", t.path, error);
-    return error;
-}
-
-void TrackWriters::windDown()
+void TrackWriters::pumpUntil(const std::function<bool()>& done)
 {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(lock_);
-            if (changed_.wait_for(lock, kPumpEvery, [&] { return running_ == 0; }))
-                break;
+            if (changed_.wait_for(lock, kPumpEvery, done))
+                return;
         }
         if (observer_.pump)
             observer_.pump();
     }
+}
+
+void TrackWriters::windDown()
+{
+    pumpUntil([this] { return running_ == 0; });
     for (std::thread& w : workers_)
         w.join();
     workers_.clear();
     reaper_.finish(observer_.pump, kPumpEvery);
+}
+
+std::string TrackWriters::syncFolder()
+{
+    int error = 0;
+    bool synced = false;
+    try {
+        std::thread syncing([&] {
+            const int e = context_.folder.sync();
+            {
+                const std::lock_guard<std::mutex> lock(lock_);
+                error = e;
+                synced = true;
+            }
+            changed_.notify_all();
+        });
+        pumpUntil([&] { return synced; });
+        syncing.join();
+    } catch (const std::system_error&) {
+        error = context_.folder.sync(); // no thread to be had: here, then
+    }
+    if (error == 0)
+        return {};
+    return "Can not sync the folder " + folderName(folder_) + ": " + std::strerror(error) +
+           ". The tracks written may not survive a power failure.";
 }
 
 GenerationResult TrackWriters::run()
@@ -217,44 +281,54 @@ GenerationResult TrackWriters::run()
         }
     }
 
-    size_t failedAt = count;
     for (size_t k = 0; k < count; ++k) {
         if (stopRequested()) {
             result.stopped = true;
             break;
         }
+        {
+            // A track that will never begin is not shown.
+            const std::lock_guard<std::mutex> lock(lock_);
+            const State state = slots_[k].state;
+            if (state == State::Failed || state == State::GivenUp || (state == State::Waiting && noMoreStarts_))
+                continue;
+        }
         if (observer_.trackStarted)
             observer_.trackStarted(static_cast<int>(k), tracks_[k].cut);
-        const Shown shown = show(k);
-        if (shown == Shown::Stopped) {
+        if (show(k) == Shown::Stopped) {
             result.stopped = true;
             break;
         }
-        std::string why;
-        if (shown == Shown::Failed) {
-            const std::lock_guard<std::mutex> lock(lock_);
-            why = slots_[k].message;
-        } else if (const int error = place(k, why); error == 0) {
-            ++result.tracksWritten;
-        } else if (error == EEXIST) {
-            // A file turned up at the name since the look before the first
-            // track: refused as one that was there would have been.
-            result.existing.push_back(tracks_[k].name);
-        }
-        if (!why.empty()) {
-            result.message = std::move(why);
-            failedAt = k;
-            break;
-        }
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            shown_ = k + 1;
-        }
-        changed_.notify_all();
     }
-    giveUpFrom(result.stopped ? 0 : std::min(failedAt + 1, count));
+    if (result.stopped)
+        stopAll();
     windDown();
-    return result; // the destructor removes what the walk did not name
+
+    bool renamed = false;
+    for (size_t k = 0; k < count; ++k) {
+        const Slot& s = slots_[k];
+        if (s.state == State::Placed) {
+            ++result.tracksWritten;
+            renamed = true;
+            continue;
+        }
+        if (s.state == State::Kept) {
+            ++result.tracksKept;
+            continue;
+        }
+        result.missing.push_back(static_cast<int>(k));
+        if (s.state == State::Failed && result.message.empty())
+            result.message = s.message;
+        if (s.nameTaken)
+            result.existing.push_back(tracks_[k].name);
+    }
+    // Once, after every rename, before the result is said.
+    if (renamed) {
+        std::string failed = syncFolder();
+        if (result.message.empty())
+            result.message = std::move(failed);
+    }
+    return result;
 }
 
 } // namespace qs

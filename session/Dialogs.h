@@ -14,7 +14,7 @@ namespace qs {
 
 enum class MessageIcon { None, Information, Warning };
 
-enum class Choice { Yes, No, Replace, Add, Save, Discard, Cancel };
+enum class Choice { Yes, No, Replace, Add, Save, Discard, Cancel, WriteMissing };
 
 struct Answer {
     Choice choice;

@@ -58,10 +58,17 @@ Question stopAndCloseQuestion(const std::string& folder)
     return q;
 }
 
-std::string stoppedText(int written, int planned)
+std::string stoppedText(const std::vector<int>& missing, int planned)
 {
-    // Short: Label11 has the width of a track file name before the next label.
-    return "Stopped: " + std::to_string(written) + " of " + std::to_string(planned);
+    return "Stopped: " + wholeTracksText(missing, planned);
+}
+
+Question replaceTracksQuestion(const std::vector<std::string>& names, const std::string& folder)
+{
+    Question q = yesNoQuestion(existingTracksText(names, folder) + " Replace them?", kReplaceTitle);
+    q.answers = {{Choice::Yes, {}}, {Choice::WriteMissing, "Write the &missing ones"}, {Choice::No, {}}};
+    q.boxName = "ReplaceTracksBox";
+    return q;
 }
 
 void Button3Click(Session& s) { Button3Click(s, generationOptions(s)); }
@@ -99,8 +106,11 @@ void Button3Click(Session& s, const GenerationOptions& options)
     observer.stopRequested = [&ui, &s] { return ui.closing() || s.stopWriting; };
     const std::string folder = ui.outputFolder();
     observer.replaceExisting = [&ui, &folder](const std::vector<std::string>& names) {
-        return ui.ask(yesNoQuestion(existingTracksText(names, folder) + " Replace them?", kReplaceTitle)) ==
-               Choice::Yes;
+        switch (ui.ask(replaceTracksQuestion(names, folder))) {
+        case Choice::Yes: return ExistingAnswer::Replace;
+        case Choice::WriteMissing: return ExistingAnswer::WriteMissing;
+        default: return ExistingAnswer::No;
+        }
     };
 
     GenerationResult result;
@@ -113,11 +123,12 @@ void Button3Click(Session& s, const GenerationOptions& options)
     const bool stoppedByUser = result.stopped && s.stopWriting && !ui.closing();
     s.stopWriting = false;
     ui.setProgressPosition(0);
-    if (stoppedByUser) {
+    if (stoppedByUser || (!result.ok() && !result.missing.empty())) {
+        // A stop or a failure while writing: what is whole, and what is not.
         ui.setLabelVisible(LabelId::Label8, false);
-        ui.setLabelText(LabelId::Label11, stoppedText(result.tracksWritten, static_cast<int>(plan.tracks.size())));
+        ui.setLabelText(LabelId::Label11, stoppedText(result.missing, static_cast<int>(plan.tracks.size())));
     } else if (!result.ok()) {
-        // Nothing is being written any more, and nothing was finished.
+        // Refused before anything was written.
         ui.setLabelVisible(LabelId::Label8, false);
         ui.setLabelText(LabelId::Label11, "");
     } else {

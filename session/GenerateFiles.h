@@ -11,8 +11,10 @@ namespace qs {
 // "Open" too, so the plan and the source stay the ones being cut). Label11
 // names the track being written and ProgressBar1 follows its copy; a failure
 // ends in one "Error" box, closing the window stops the generation silently.
-// Track files already in the folder are replaced only after one question,
-// answered "Yes"; "No" writes nothing.
+// Track files already in the folder are replaced only after one question
+// (replaceTracksQuestion), answered "Yes"; "Write the missing ones" keeps
+// each file that already holds exactly its track and writes the others; "No"
+// writes nothing.
 // Label11 names each track by the name it is written under.
 void Button3Click(Session& s);
 
@@ -28,15 +30,18 @@ GenerationOptions generationOptions(const Session& s);
 // the names they make.
 void setTrackFileOptions(Session& s, const GenerationOptions& chosen);
 // Asks the running generation to stop: the tracks already whole stay, the
-// unfinished ones are removed, and Label11 says how many were written. Does
+// unfinished ones are removed, and Label11 says which are missing. Does
 // nothing when no tracks are being written.
 void stopWriting(Session& s);
 // The question a close asks while tracks are written: Yes is "Stop and
 // close", No (also Esc) is "Keep writing".
 Question stopAndCloseQuestion(const std::string& folder);
-// Label11 after a generation the user stopped: "Stopped: 6 of 10", the
-// tracks named of the tracks planned.
-std::string stoppedText(int written, int planned);
+// Label11 after a generation that stopped (the user, a failure) while
+// writing: "Stopped: 12 of 13 whole; track 1 not written" (wholeTracksText).
+std::string stoppedText(const std::vector<int>& missing, int planned);
+// "N track files already exist in FOLDER: .... Replace them?" with Yes,
+// "Write the missing ones" and No (the default, and Esc).
+Question replaceTracksQuestion(const std::vector<std::string>& names, const std::string& folder);
 
 // The names the tracks would be written under now; none before a load.
 std::vector<std::string> plannedTrackNames(const Session& s, const GenerationOptions& options);

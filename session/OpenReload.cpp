@@ -252,6 +252,8 @@ bool loadSourceFile(Session& s, const std::string& path)
     applyEnableSet(ui, EnableSetId::LoadSucceededSet);
     ui.setTimerEnabled(false);
     ui.setLabelVisible(LabelId::Label8, false);
+    // "Done" (or what a stop left) told of the tracks of the recording before.
+    ui.setLabelText(LabelId::Label11, "");
     clearTrackGrid(s);
     rebuildTracks(s);
     // The slider shows the selected second of this recording, not the

@@ -229,9 +229,13 @@ QPushButton* makeButton(QWidget* client, const char* name, const char* caption, 
     return b;
 }
 
+// A label's text as the logic set it, before any eliding.
+constexpr const char* kWholeText = "wholeText";
+
 // Labels size themselves to their text; only their top-left corner is fixed.
 // They lie beneath every other control: a long folder or file text runs
 // under a button, never over it.
+
 QLabel* makeLabel(QWidget* client, const char* name, const char* caption, QPoint at, const QFont& font)
 {
     auto* l = new QLabel(QString::fromUtf8(caption), client);
@@ -389,6 +393,10 @@ void TForm1::bindButtons()
     for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10})
         b->installEventFilter(this);
     StringGrid1->installEventFilter(this);
+    // A menu closed with Esc leaves the menu bar holding the keyboard, and
+    // it takes the next Esc for itself: while tracks are written that Esc
+    // is the user's stop, as anywhere else in the window.
+    menuBar()->installEventFilter(this);
 }
 
 void TForm1::bindMenus()
@@ -450,6 +458,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
         if (watched == Button10)
             refreshEditEntries();
         return false;
+    }
+    if (watched == menuBar() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && StopWritingEntry->isEnabled() &&
+            e->type() == QEvent::KeyPress)
+            StopWritingEntry->trigger();
+        return false; // and the menu bar lets the keyboard go
     }
     if (e->type() != QEvent::KeyPress)
         return false;
@@ -560,12 +575,18 @@ void TForm1::closeEvent(QCloseEvent* e)
                 return;
             askingToStop_ = true;
             const Choice answer = ask(stopAndCloseQuestion(session_.writingFolder));
+            // Every question of the close comes before the stop: Cancel in
+            // "Save break points?" leaves the tracks being written.
+            bool mayLeave = answer == Choice::Yes;
+            if (mayLeave && !leaveUnasked_)
+                guarded([this, &mayLeave] { mayLeave = mayLeaveRecording(session_); });
             askingToStop_ = false;
-            // The generation may have ended while the question was open;
-            // the answer still stands for the close. A stop signal that came
+            // The generation may have ended while the questions were open;
+            // the answers still stand for the close. A stop signal that came
             // meanwhile ended the question: it stops.
-            if (answer != Choice::Yes && !leaveUnasked_)
+            if (!mayLeave && !leaveUnasked_)
                 return;
+            leaveAgreed_ = true;
             if (!session_.generating) {
                 close();
                 return;
@@ -586,7 +607,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     closeRequested_ = false;
     // A question that failed keeps the window: nothing is lost unasked.
     bool mayLeave = false;
-    guarded([this, &mayLeave] { mayLeave = leaveUnasked_ || mayLeaveRecording(session_); });
+    guarded([this, &mayLeave] { mayLeave = leaveUnasked_ || leaveAgreed_ || mayLeaveRecording(session_); });
     if (!mayLeave) {
         e->ignore();
         return;
@@ -738,14 +759,30 @@ QSlider* TForm1::slider(SliderId id) const { return id == SliderId::TrackBar1 ? 
 void TForm1::setLabelText(LabelId id, std::string_view text)
 {
     QLabel* l = label(id);
-    l->setText(qstr(text));
+    const QString whole = qstr(text);
+    l->setProperty(kWholeText, whole);
+    if (id == LabelId::Label11) {
+        // The track's name (or what a stop left) ends before "Time from
+        // Previous Break:": elided there, the whole of it on hover.
+        const int room = Label4->x() - l->x() - 6;
+        const QString shown = l->fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+        l->setText(shown);
+        l->setToolTip(shown == whole ? QString() : whole);
+        l->adjustSize();
+        return;
+    }
+    l->setText(whole);
     l->adjustSize();
     // A long folder runs under the seconds grid: the whole of it on hover.
     if (id == LabelId::Label15)
-        l->setToolTip(qstr(text));
+        l->setToolTip(whole);
 }
 
-std::string TForm1::labelText(LabelId id) const { return label(id)->text().toStdString(); }
+std::string TForm1::labelText(LabelId id) const
+{
+    const QVariant whole = label(id)->property(kWholeText);
+    return (whole.isValid() ? whole.toString() : label(id)->text()).toStdString();
+}
 void TForm1::setLabelVisible(LabelId id, bool visible) { label(id)->setVisible(visible); }
 bool TForm1::labelVisible(LabelId id) const { return !label(id)->isHidden(); }
 

@@ -235,6 +235,9 @@ private:
     bool closeRequested_ = false;
     // The stop-and-close question is open: a second close is the same one.
     bool askingToStop_ = false;
+    // The close asked every question while tracks were written and the user
+    // agreed: the close after the generation asks none again.
+    bool leaveAgreed_ = false;
     // The menu entries that follow a button's state, by the button.
     std::multimap<QObject*, QAction*> mirroredBy_;
 };

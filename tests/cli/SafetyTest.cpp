@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "cli/Split.h"
 #include "export/Generation.h"
+#include "tests/export/WriterSeams.h"
 #include "tests/support/WatchedStream.h"
 #include "tests/support/WavBuilder.h"
 
@@ -14,8 +15,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,25 +64,36 @@ protected:
         std::ostringstream o, e;
         ASSERT_EQ(cli::runSplitWithProgress(args(dir / "reference"), o, e, false), 0) << e.str();
     }
-    std::vector<std::string> args(const fs::path& folder, bool overwrite = false) const
+    std::vector<std::string> args(const fs::path& folder, bool overwrite = false, const char* extra = nullptr) const
     {
         std::vector<std::string> a = {file, "--break", "2", "--break", "4", "--out", folder.string()};
         if (overwrite)
             a.push_back("--overwrite");
+        if (extra != nullptr)
+            a.push_back(extra);
         return a;
     }
     // The first `count` tracks are in `out`, equal to the reference; no other file is.
-    void expectWholeTracks(int count, int partials = 0)
+    void expectWholeTracks(int count, int partials = 0) { expectOnlyWholeTracks(count, count, partials, partials); }
+    // Each track in `out` equals the reference, the first `least` are there,
+    // at most `most`; beside them only least..most partial files.
+    void expectOnlyWholeTracks(int least, int most, int fewestPartials, int mostPartials)
     {
+        int present = 0;
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(kTracks[k]);
-            if (k < count)
-                EXPECT_EQ(test::readFile(out / kTracks[k]), test::readFile(dir / "reference" / kTracks[k]));
-            else
-                EXPECT_FALSE(fs::exists(fs::symlink_status(out / kTracks[k])));
+            if (!fs::exists(fs::symlink_status(out / kTracks[k]))) {
+                EXPECT_GE(k, least) << "a track finished before the moment is missing";
+                continue;
+            }
+            ++present;
+            EXPECT_EQ(test::readFile(out / kTracks[k]), test::readFile(dir / "reference" / kTracks[k]));
         }
-        EXPECT_EQ(partialsIn(out), partials);
-        EXPECT_EQ(static_cast<int>(contents(out).size()), count + partials);
+        EXPECT_LE(present, most);
+        const int partials = partialsIn(out);
+        EXPECT_GE(partials, fewestPartials);
+        EXPECT_LE(partials, mostPartials);
+        EXPECT_EQ(static_cast<int>(contents(out).size()), present + partials);
     }
     // Runs split in a child whose progress line, on reaching `moment`, runs
     // `act` (which may signal the child itself); its wait status.
@@ -108,8 +122,11 @@ protected:
 };
 
 // A signal at several points of a split: the handled ones end it with the
-// usual status after the unfinished track is removed; SIGKILL leaves a hidden
-// partial file that is never taken for a track and goes with the next split.
+// usual status after the unfinished track is removed; SIGKILL leaves at most
+// a hidden partial file that is never taken for a track and goes with the
+// next split. The progress line may lag the writer, which names each track
+// the moment it is whole: a track later than the one shown may be there,
+// whole.
 TEST_F(Safety, ASignalLeavesOnlyWholeTracks)
 {
     const struct {
@@ -127,11 +144,11 @@ TEST_F(Safety, ASignalLeavesOnlyWholeTracks)
         const int status = splitInChild(c.moment, [&] { ::raise(c.signal); });
         if (c.signal == SIGKILL) {
             ASSERT_TRUE(WIFSIGNALED(status));
-            expectWholeTracks(c.wholeTracks, 1);
+            expectOnlyWholeTracks(c.wholeTracks, 3, 0, 1);
         } else {
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-            expectWholeTracks(c.wholeTracks);
+            expectOnlyWholeTracks(c.wholeTracks, 3, 0, 0);
         }
         std::ostringstream o, e;
         EXPECT_EQ(cli::runSplitWithProgress(args(out, true), o, e, false), 0) << e.str();
@@ -152,10 +169,60 @@ TEST_F(Safety, TheSignalsMessageIsOneLine)
     });
     fs::remove_all(out);
     EXPECT_EQ(cli::runSplitWithProgress(args(out), o, e, true), 130);
-    EXPECT_TRUE(e.str().ends_with(
-        "\r\x1b[Kquillstone-cli: stopped by SIGINT: the unfinished track was removed, the finished ones stay\n"))
-        << e.str();
+    const std::string line = e.str().substr(e.str().rfind('\r') + 4);
+    EXPECT_TRUE(line.starts_with("quillstone-cli: stopped by SIGINT: ")) << e.str();
+    EXPECT_TRUE(line.ends_with(" not written; split again with --only-missing to finish\n")) << e.str();
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
     EXPECT_EQ(o.str(), "");
+}
+
+// A split stopped while its third track waits at its start keeps the first
+// two and says the third is missing; split --only-missing then writes only
+// the third: the two kept files keep their inode and modification time.
+TEST_F(Safety, OnlyMissingFinishesAStoppedSplitAndKeepsTheWholeFiles)
+{
+    {
+        test::HeldTracks held(2, 2);
+        std::ostringstream o;
+        test::WatchedStream e([&](const std::string& text) {
+            if (text.ends_with("\rTrack020.wav 0%\x1b[K")) {
+                ::raise(SIGINT);
+                held.release();
+            }
+        });
+        EXPECT_EQ(cli::runSplitWithProgress(args(out), o, e, true), 130);
+        EXPECT_TRUE(e.str().ends_with("quillstone-cli: stopped by SIGINT: 2 of 3 whole; track 3 not written; split "
+                                      "again with --only-missing to finish\n"))
+            << e.str();
+    }
+    expectWholeTracks(2);
+    const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    struct stat before[2] {};
+    for (int k = 0; k < 2; ++k) {
+        ::utimensat(AT_FDCWD, (out / kTracks[k]).c_str(), past, 0);
+        ::stat((out / kTracks[k]).c_str(), &before[k]);
+    }
+
+    std::ostringstream o1, e1;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out), o1, e1, false), 1) << "neither option: refused";
+    EXPECT_TRUE(e1.str().ends_with("Give --overwrite to replace them, or --only-missing to keep those already "
+                                   "whole.\n"))
+        << e1.str();
+
+    std::ostringstream o2, e2;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out, false, "--only-missing"), o2, e2, false), 0) << e2.str();
+    expectWholeTracks(3);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kTracks[k]);
+        struct stat after {};
+        ::stat((out / kTracks[k]).c_str(), &after);
+        EXPECT_EQ(after.st_ino, before[k].st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before[k].st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before[k].st_mtim.tv_nsec);
+    }
+
+    std::ostringstream o3, e3;
+    EXPECT_EQ(cli::runSplitWithProgress(args(out, true, "--only-missing"), o3, e3, false), 2);
 }
 
 // Two splits into one folder: the second is refused at once and writes
@@ -167,14 +234,18 @@ TEST_F(Safety, ASecondSplitIntoTheSameFolderIsRefused)
     ASSERT_EQ(pipe(goOn), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+        // The second track waits at its start, so the folder stands still
+        // while the second split tries.
+        test::HeldTracks held(1, 1);
         std::ostringstream o;
         bool paused = false;
         test::WatchedStream e([&](const std::string& text) {
-            if (!paused && text.ends_with("\rTrack010.wav 50%\x1b[K")) {
+            if (!paused && text.ends_with("\rTrack010.wav 0%\x1b[K")) {
                 paused = true;
                 char c = 1;
                 (void)!write(inMiddle[1], &c, 1);
                 (void)!read(goOn[0], &c, 1);
+                held.release();
             }
         });
         _exit(cli::runSplitWithProgress(args(out), o, e, true));
@@ -208,7 +279,8 @@ TEST_F(Safety, ExistingNamesAreReplacedOnlyWhenAsked)
     std::ostringstream o1, e1;
     EXPECT_EQ(cli::runSplitWithProgress(args(out), o1, e1, false), 1);
     EXPECT_EQ(e1.str(), "2 track files already exist in " + out.string() +
-                            ": Track000.wav, Track020.wav. Give --overwrite to replace them.\n");
+                            ": Track000.wav, Track020.wav. Give --overwrite to replace them, or --only-missing "
+                            "to keep those already whole.\n");
     EXPECT_EQ(o1.str(), "");
     EXPECT_EQ(contents(out), before);
     // The folder as given, "." components and all, is named as itself.

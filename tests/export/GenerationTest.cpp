@@ -4,6 +4,7 @@
 #include "core/document/CutPlan.h"
 #include "core/wave/WaveHeader.h"
 #include "export/Generation.h"
+#include "export/Md5.h"
 #include "export/TrackHeader.h"
 #include "session/BreakControls.h"
 #include "session/EnableSets.h"
@@ -25,6 +26,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qs::test {
@@ -110,6 +112,59 @@ TEST(BytePosition, CountsWholeSourceFramesMovedByTheSecondsOffset)
         EXPECT_EQ(bytePosition(*doc, c.second), c.expected);
         doc->secondTable[static_cast<size_t>(c.second)].offsetMs = 0;
     }
+}
+
+// What a stop leaves, said short enough for Label11: runs of three or more
+// as ranges, past four items "and N more".
+TEST(WholeTracksText, NamesTheMissingTracksCompactly)
+{
+    const struct {
+        std::vector<int> missing;
+        int planned;
+        const char* text;
+    } rows[] = {
+        {{}, 13, "13 of 13 whole"},
+        {{0}, 13, "12 of 13 whole; track 1 not written"},
+        {{0, 3}, 13, "11 of 13 whole; tracks 1, 4 not written"},
+        {{0, 1}, 13, "11 of 13 whole; tracks 1, 2 not written"},
+        {{0, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 13, "3 of 13 whole; tracks 1, 5-13 not written"},
+        {{0, 2, 4, 6, 8, 9, 10}, 13, "6 of 13 whole; tracks 1, 3, 5, 7 and 3 more not written"},
+        {{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 20, 21, 22},
+         30,
+         "17 of 30 whole; tracks 2-4, 6-8, 10-12, 14 and 3 more not written"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(wholeTracksText(row.missing, row.planned), row.text);
+}
+
+// The digest FLAC's STREAMINFO carries: RFC 1321's own test strings, added
+// whole and in pieces across the 64-byte blocks.
+TEST(Md5, MatchesTheReferenceDigests)
+{
+    const struct {
+        std::string text;
+        const char* hex;
+    } rows[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& row : rows)
+        for (const size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{1000}}) {
+            SCOPED_TRACE(row.text + " in pieces of " + std::to_string(piece));
+            Md5 md5;
+            for (size_t at = 0; at < row.text.size(); at += piece)
+                md5.add(reinterpret_cast<const uint8_t*>(row.text.data()) + at, std::min(piece, row.text.size() - at));
+            std::string hex;
+            for (const uint8_t b : md5.finish()) {
+                static constexpr char kDigits[] = "0123456789abcdef";
+                hex += kDigits[b >> 4];
+                hex += kDigits[b & 15];
+            }
+            EXPECT_EQ(hex, row.hex);
+        }
 }
 
 TEST(TrackHeader, IsTheFixedCdHeaderForCdAudio)
@@ -477,6 +532,53 @@ TEST(ExistingTracks, AreReplacedOnlyAfterTheWindowAsks)
     EXPECT_EQ(c.ui.questions.size(), 2u);
     EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
     EXPECT_EQ(readFile(dir / "out" / "Track010.wav").size(), static_cast<size_t>(58 + kCdBytesPerSecond * 3 / 2));
+}
+
+// "Write the missing ones", the question's third answer (with its
+// mnemonic): the file that already holds its track is kept untouched, the
+// missing one and a spoiled one are written.
+TEST(ExistingTracks, WritingTheMissingOnesKeepsTheWholeFiles)
+{
+    TempDir dir;
+    WavBuilder wav;
+    wav.tone(3.5);
+    const std::string source = writeWav(dir, "source.wav", wav);
+    fs::create_directory(dir / "out");
+    const std::string folder = dir.folder() + "out/";
+    Desk c;
+    c.open(source);
+    c.breakAt(1);
+    c.breakAt(2);
+    c.generateInto(folder);
+    ASSERT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    const std::vector<uint8_t> whole0 = readFile(dir / "out" / "Track000.wav");
+    const std::vector<uint8_t> whole2 = readFile(dir / "out" / "Track020.wav");
+    fs::remove(dir / "out" / "Track000.wav");
+    std::vector<uint8_t> spoiled = whole2;
+    spoiled[100] ^= 1;
+    writeFile(dir / "out" / "Track020.wav", spoiled);
+    const fs::path kept = dir / "out" / "Track010.wav";
+    const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, kept.c_str(), past, 0);
+    struct stat before {};
+    ::stat(kept.c_str(), &before);
+
+    c.ui.choiceAnswers = {Choice::WriteMissing};
+    c.generateInto(folder);
+    ASSERT_FALSE(c.ui.asked.empty());
+    const Question& q = c.ui.asked.back();
+    ASSERT_EQ(q.answers.size(), 3u);
+    EXPECT_EQ(q.answers[1].caption, "Write the &missing ones");
+    EXPECT_EQ(q.escapeAnswer, Choice::No);
+    EXPECT_TRUE(c.ui.messages.empty());
+    EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
+    EXPECT_EQ(readFile(dir / "out" / "Track000.wav"), whole0);
+    EXPECT_EQ(readFile(dir / "out" / "Track020.wav"), whole2);
+    struct stat after {};
+    ::stat(kept.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace

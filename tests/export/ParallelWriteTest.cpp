@@ -1,17 +1,25 @@
 // Generations large enough to be written by two threads: the tracks still
-// appear, report and get their names in order, and a failure in one thread or
-// a stop while both copy leaves only whole tracks and at most one message.
+// report in order, and a failure in one thread or a stop while both copy
+// leaves only whole tracks and at most one message; a stop keeps every track
+// finished before it, and writing the missing ones finishes the job.
 
 #include "core/document/CutPlan.h"
 #include "core/text/TrackNaming.h"
 #include "export/Generation.h"
 #include "export/TrackHeader.h"
+#include "export/SndfileFlacEncoder.h"
+#include "export/TrackFileCalls.h"
+#include "tests/export/WriterSeams.h"
 #include "tests/support/Desk.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -54,6 +62,16 @@ struct Scene {
     }
     std::string folder() const { return out.string() + "/"; }
     CutPlan plan() { return makeCutPlan(desk.doc()); }
+    // Track k of plan is in the folder, holding exactly its range.
+    void expectWholeTrack(const CutPlan& plan, int k) const
+    {
+        SCOPED_TRACE("track " + std::to_string(k));
+        const TrackCut& cut = plan.tracks[static_cast<size_t>(k)];
+        const std::vector<uint8_t> file = readFile(out / trackFileName(k, ""));
+        ASSERT_EQ(static_cast<int64_t>(file.size()), kTrackHeaderSize + cut.byteCount);
+        EXPECT_TRUE(std::equal(file.begin() + kTrackHeaderSize, file.end(),
+                               indexedRecording().audio().begin() + cut.startByte));
+    }
     int partials() const
     {
         int n = 0;
@@ -61,24 +79,20 @@ struct Scene {
             n += e.path().filename().string().starts_with(kPartialPrefix) ? 1 : 0;
         return n;
     }
-    // The files in the folder are tracks 0..n-1 of plan, each whole and
-    // right, and nothing else is there; returns n.
-    int expectWholeTrackPrefix(const CutPlan& plan) const
+    // The files in the folder are tracks of plan, each whole and right, and
+    // nothing else is there; returns how many.
+    int expectOnlyWholeTracks(const CutPlan& plan) const
     {
-        int files = 0;
+        int files = 0, tracks = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(out))
             ++files;
-        for (int k = 0; k < files; ++k) {
-            SCOPED_TRACE(k);
-            const TrackCut& cut = plan.tracks[static_cast<size_t>(k)];
-            const std::vector<uint8_t> file = readFile(out / trackFileName(k, ""));
-            EXPECT_EQ(static_cast<int64_t>(file.size()), kTrackHeaderSize + cut.byteCount);
-            EXPECT_TRUE(file.size() == static_cast<size_t>(kTrackHeaderSize + cut.byteCount) &&
-                        std::equal(file.begin() + kTrackHeaderSize, file.end(),
-                                   indexedRecording().audio().begin() + cut.startByte))
-                << "track " << k << " differs from its range of the source";
-        }
-        return files;
+        for (int k = 0; k < static_cast<int>(plan.tracks.size()); ++k)
+            if (fs::exists(out / trackFileName(k, ""))) {
+                expectWholeTrack(plan, k);
+                ++tracks;
+            }
+        EXPECT_EQ(files, tracks) << "something else than tracks in the folder";
+        return tracks;
     }
 };
 
@@ -103,7 +117,7 @@ TEST(ParallelWrite, TracksAreWholeAndShownInOrder)
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.tracksWritten, 3);
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(sc.expectWholeTrackPrefix(plan), 3);
+    EXPECT_EQ(sc.expectOnlyWholeTracks(plan), 3);
 }
 
 // Tags go after each track's audio, and the header's sizes count them, when
@@ -136,7 +150,7 @@ TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
 // Every file may hold 16 MiB: the second track (18.5 MiB) fails in one
 // thread while the other copies the first (15.1 MiB). One message names the
 // failed track and the reason; the first track is finished and kept, the
-// third given up; no hidden file is left.
+// third never begun; no hidden file is left.
 [[noreturn]] void fullDiskInOneThread()
 {
     {
@@ -152,7 +166,9 @@ TEST(ParallelWrite, TaggedTracksEndWithTheirInfoChunk)
         EXPECT_FALSE(r.stopped);
         EXPECT_EQ(r.message, "Can not write the file " + sc.folder() + "Track010.wav: " + std::strerror(EFBIG));
         EXPECT_EQ(sc.partials(), 0);
-        EXPECT_EQ(sc.expectWholeTrackPrefix(plan), 1);
+        EXPECT_EQ(sc.expectOnlyWholeTracks(plan), 1);
+        EXPECT_TRUE(fs::exists(sc.out / trackFileName(0, "")));
+        EXPECT_EQ(r.missing, (std::vector<int>{1, 2}));
     }
     std::cerr << (testing::Test::HasFailure() ? "checks failed" : "checks held") << std::endl;
     _exit(testing::Test::HasFailure() ? 1 : 0);
@@ -164,13 +180,13 @@ TEST(ParallelWrite, AFullDiskInOneThreadLeavesOnlyWholeTracksAndOneMessage)
 }
 
 // A stop asked for while two hidden files are open ends both threads: no
-// message, no hidden file, only the tracks finished before it. The first
-// track's start waits for the second file: until the walk goes on, nothing is
-// renamed, so both files are still hidden then, however fast the copies run.
+// message, no hidden file, and here no track: both are held at their first
+// block until the stop.
 TEST(ParallelWrite, AStopWhileBothCopyLeavesOnlyWholeTracks)
 {
     Scene sc({60, 120, 180}); // four tracks of 10.6 MB
     const CutPlan plan = sc.plan();
+    HeldTracks held(0);
     bool stop = false;
     GenerationObserver observer;
     observer.trackStarted = [&](int k, const TrackCut&) {
@@ -180,13 +196,155 @@ TEST(ParallelWrite, AStopWhileBothCopyLeavesOnlyWholeTracks)
                 ::usleep(1000);
         }
     };
-    observer.stopRequested = [&] { return stop; };
+    observer.stopRequested = [&] {
+        if (stop)
+            held.release();
+        return stop;
+    };
     const GenerationResult r = generateTracks(plan, sc.folder(), observer);
     ASSERT_TRUE(stop) << "a second hidden file never appeared";
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(sc.partials(), 0);
-    EXPECT_LT(sc.expectWholeTrackPrefix(plan), 4);
+    EXPECT_EQ(sc.expectOnlyWholeTracks(plan), 0);
+    EXPECT_EQ(r.missing, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// ------------------------------------------- a stop behind a long track
+
+struct FileStamp {
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_mtim};
+}
+
+// Stops a generation of plan into sc's folder once tracks 1.. are all named
+// (10 s at most) while track 0, the long one, is held at its start.
+GenerationResult stopBehindTheFirstTrack(const Scene& sc, const CutPlan& plan, const GenerationOptions& options,
+                                         const char* extension)
+{
+    HeldTracks held(0, 0); // the long one
+    const auto begun = std::chrono::steady_clock::now();
+    GenerationObserver observer;
+    observer.stopRequested = [&] {
+        bool allLater = true;
+        for (size_t k = 1; k < plan.tracks.size(); ++k) {
+            std::string name = trackFileName(static_cast<int>(k), "");
+            name.replace(name.size() - 4, 4, extension);
+            allLater = allLater && fs::exists(sc.out / name);
+        }
+        const bool stop = allLater || std::chrono::steady_clock::now() - begun > std::chrono::seconds(10);
+        if (stop)
+            held.release();
+        return stop;
+    };
+    return generateTracks(plan, sc.folder(), observer, options);
+}
+
+// Two writers, a long first track held at its start: the other writer goes
+// on through every later track, each named as soon as it is whole; a stop
+// then removes only the first track, and says so.
+TEST(StoppedGeneration, KeepsEveryTrackFinishedBehindALongFirstTrack)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: one writing thread";
+    Scene sc({200, 210, 220, 230}); // 35 MB, then four of 1.8 MB
+    const CutPlan plan = sc.plan();
+    const GenerationResult r = stopBehindTheFirstTrack(sc, plan, {}, ".wav");
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.tracksWritten, 4);
+    EXPECT_EQ(r.missing, std::vector<int>{0});
+    EXPECT_EQ(wholeTracksText(r.missing, 5), "4 of 5 whole; track 1 not written");
+    EXPECT_EQ(sc.partials(), 0);
+    EXPECT_FALSE(fs::exists(sc.out / trackFileName(0, "")));
+    for (int k = 1; k < 5; ++k)
+        sc.expectWholeTrack(plan, k);
+}
+
+// After that stop, "write the missing ones" writes track 0 and a track
+// whose file was spoiled (one byte changed, the size kept), and keeps every
+// other file untouched: the same inode and modification time.
+TEST(StoppedGeneration, WritingTheMissingOnesFinishesItAndKeepsTheWholeFiles)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: one writing thread";
+    Scene sc({200, 210, 220, 230});
+    const CutPlan plan = sc.plan();
+    ASSERT_EQ(stopBehindTheFirstTrack(sc, plan, {}, ".wav").missing, std::vector<int>{0});
+    const fs::path spoiled = sc.out / trackFileName(2, "");
+    {
+        std::vector<uint8_t> bytes = readFile(spoiled);
+        bytes[bytes.size() / 2] ^= 1;
+        writeFile(spoiled, bytes);
+    }
+    const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    std::vector<FileStamp> before;
+    for (int k = 1; k < 5; ++k) {
+        ::utimensat(AT_FDCWD, (sc.out / trackFileName(k, "")).c_str(), past, 0);
+        before.push_back(stampOf(sc.out / trackFileName(k, "")));
+    }
+    std::vector<std::string> asked;
+    GenerationObserver observer;
+    observer.replaceExisting = [&](const std::vector<std::string>& names) {
+        asked = names;
+        return ExistingAnswer::WriteMissing;
+    };
+    const GenerationResult r = generateTracks(plan, sc.folder(), observer);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(r.tracksWritten, 2);
+    EXPECT_EQ(r.tracksKept, 3);
+    EXPECT_EQ(sc.expectOnlyWholeTracks(plan), 5);
+    for (int k = 1; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        if (k == 2)
+            EXPECT_FALSE(stampOf(spoiled) == before[1]) << "the spoiled track was kept";
+        else
+            EXPECT_TRUE(stampOf(sc.out / trackFileName(k, "")) == before[static_cast<size_t>(k - 1)])
+                << "a whole track was written again";
+    }
+}
+
+// FLAC: a file is kept when its STREAMINFO holds the track's frame count and
+// the MD5 of its samples; another track's file at the name is written over.
+TEST(StoppedGeneration, WritingTheMissingFlacOnesKeepsOnlyFilesOfTheSameSamples)
+{
+    Scene sc({60, 120, 180});
+    const CutPlan plan = sc.plan();
+    GenerationOptions options;
+    options.format = OutputFormat::Flac;
+    options.flacEncoder = makeSndfileFlacEncoder;
+    ASSERT_TRUE(generateTracks(plan, sc.folder(), {}, options).ok());
+    const auto name = [](int k) {
+        std::string n = trackFileName(k, "");
+        return n.replace(n.size() - 4, 4, ".flac");
+    };
+    fs::remove(sc.out / name(0));
+    fs::copy_file(sc.out / name(1), sc.out / name(2), fs::copy_options::overwrite_existing);
+    const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    for (const int k : {1, 3})
+        ::utimensat(AT_FDCWD, (sc.out / name(k)).c_str(), past, 0);
+    const FileStamp one = stampOf(sc.out / name(1)), three = stampOf(sc.out / name(3));
+    GenerationObserver observer;
+    observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::WriteMissing; };
+    const GenerationResult r = generateTracks(plan, sc.folder(), observer, options);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.tracksWritten, 2);
+    EXPECT_EQ(r.tracksKept, 2);
+    EXPECT_TRUE(stampOf(sc.out / name(1)) == one);
+    EXPECT_TRUE(stampOf(sc.out / name(3)) == three);
+    EXPECT_NE(readFile(sc.out / name(2)), readFile(sc.out / name(1)));
 }
 
 } // namespace

@@ -564,7 +564,7 @@ TEST(NamedTracks, AreCheckedBeforeAnythingIsWritten)
     GenerationObserver observer;
     observer.replaceExisting = [&](const std::vector<std::string>& names) {
         asked = names;
-        return false;
+        return ExistingAnswer::No;
     };
     observer.trackStarted = [&](int, const TrackCut& cut) { started.push_back(cut.fileName); };
     r = generateTracks(plan, dir.folder(), observer, options);
@@ -572,7 +572,7 @@ TEST(NamedTracks, AreCheckedBeforeAnythingIsWritten)
     EXPECT_EQ(r.existing, std::vector<std::string>{"B.wav"});
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"B.wav", "source.wav"}));
 
-    observer.replaceExisting = [](const std::vector<std::string>&) { return true; };
+    observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
     r = generateTracks(plan, dir.folder(), observer, options);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(started, (std::vector<std::string>{"A.wav", "B.wav"}));

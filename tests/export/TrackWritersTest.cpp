@@ -230,6 +230,88 @@ TEST(FileCallFaults, AFailingFsyncOrCloseLeavesNeitherNameNorHiddenFile)
         }
 }
 
+// ------------------------------------------------- the folder's sync
+
+// The folder is synced once, after every track has its name and before the
+// result comes back; a stop with tracks named syncs it too, and a run that
+// writes nothing does not.
+TEST(FolderSync, ComesOnceAfterEveryRenameAndBeforeTheResult)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped after the first track" : "every track");
+        ThreeTracks t;
+        std::vector<std::vector<std::string>> atSync;
+        trackFileCalls().syncFolder = [&](int fd) {
+            atSync.push_back(namesIn(t.out));
+            return ::fsync(fd);
+        };
+        GenerationObserver observer;
+        observer.stopRequested = [&] { return stop && fs::exists(t.out / "Track000.wav"); };
+        const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
+        ASSERT_EQ(atSync.size(), 1u);
+        EXPECT_EQ(atSync[0], namesIn(t.out)) << "a rename came after the sync";
+        EXPECT_EQ(r.tracksWritten, static_cast<int>(namesIn(t.out).size()));
+        EXPECT_EQ(r.stopped, stop);
+
+        atSync.clear();
+        observer.stopRequested = nullptr;
+        EXPECT_FALSE(generateTracks(t.plan, t.folder(), observer).ok()); // the names exist: nothing written
+        EXPECT_TRUE(atSync.empty());
+        trackFileCalls().syncFolder = nullptr;
+    }
+}
+
+// A failing folder sync is said, naming the folder; the tracks stay.
+TEST(FolderSync, AFailureIsSaid)
+{
+    ThreeTracks t;
+    trackFileCalls().syncFolder = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    const GenerationResult r = generateTracks(t.plan, t.folder());
+    trackFileCalls().syncFolder = nullptr;
+    EXPECT_EQ(r.message, "Can not sync the folder " + t.out.string() + ": " + std::strerror(EIO) +
+                             ". The tracks written may not survive a power failure.");
+    EXPECT_EQ(namesIn(t.out), trackNamesUpTo(3, ".wav"));
+}
+
+// ----------------------------------------------------- leftover hidden files
+
+// Only names of exactly the hidden form, regular files of this user, are
+// removed, and only by a run that writes: a refused one removes nothing.
+TEST(Leftovers, OnlyTheProgramsOwnGoAndOnlyWhenTheRunWrites)
+{
+    ThreeTracks t;
+    const std::string leftover = ".quillstone-partial-k3j9x0aq2m";
+    const std::vector<std::string> kept = {".quillstone-partial-notes.txt", ".quillstone-partial-k3j9x0aq2",
+                                           ".quillstone-partial-K3J9X0AQ2M", ".quillstone-partial-k3j9x0aq2m7"};
+    for (const std::string& name : kept)
+        writeFile(t.out / name, {'m', 'i', 'n', 'e'});
+    writeFile(t.out / leftover, {'o', 'l', 'd'});
+    const bool asRoot = ::geteuid() == 0;
+    const std::string othersLeftover = ".quillstone-partial-0000000000";
+    if (asRoot) {
+        writeFile(t.out / othersLeftover, {'o', 't', 'h'});
+        ASSERT_EQ(::chown((t.out / othersLeftover).c_str(), 65534, 65534), 0);
+    }
+    writeFile(t.out / "Track010.wav", {'o', 'l', 'd'});
+
+    GenerationObserver observer;
+    observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::No; };
+    EXPECT_EQ(generateTracks(t.plan, t.folder(), observer).existing, std::vector<std::string>{"Track010.wav"});
+    EXPECT_TRUE(fs::exists(t.out / leftover)) << "removed by a run that wrote nothing";
+
+    observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
+    ASSERT_TRUE(generateTracks(t.plan, t.folder(), observer).ok());
+    EXPECT_FALSE(fs::exists(t.out / leftover));
+    for (const std::string& name : kept)
+        EXPECT_EQ(readFile(t.out / name), (std::vector<uint8_t>{'m', 'i', 'n', 'e'})) << name;
+    if (asRoot) {
+        EXPECT_TRUE(fs::exists(t.out / othersLeftover)) << "another user's file was removed";
+    }
+}
+
 // ------------------------------------------------- a name that turns up
 
 // A file put at a track's name after the look before the first track is
@@ -253,7 +335,7 @@ TEST(NameTurningUp, IsNeverReplaced)
                 held.release();
             }
         };
-        observer.replaceExisting = [](const std::vector<std::string>&) { return true; };
+        observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
         const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
         EXPECT_EQ(r.existing, std::vector<std::string>{"Track010.wav"});
         EXPECT_EQ(r.message, "1 track file already exists in " + t.out.string() + ": Track010.wav.");
@@ -276,7 +358,7 @@ TEST(ReplacedTracks, LeaveNothingBehind)
         writeFile(t.out / name, std::vector<uint8_t>(70000, 'o'));
     fs::create_hard_link(t.out / names[1], t.dir / "kept.wav");
     GenerationObserver observer;
-    observer.replaceExisting = [](const std::vector<std::string>&) { return true; };
+    observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
     const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(namesIn(t.out), names);

@@ -9,21 +9,22 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <unistd.h>
 
 namespace qs::test {
 
-// Every track from `first` on waits on its writing thread before its first
-// block (its file created, its header written) until release(), 10 s at
-// most. The calling thread goes on meanwhile, pumping: a test acts from its
+// Every track from `first` to `last` waits on its writing thread before its
+// first block (its file created, its header written) until release(), 10 s
+// at most. The calling thread goes on meanwhile, pumping: a test acts from its
 // pump while such a track is surely half written, then releases it.
 class HeldTracks {
 public:
-    explicit HeldTracks(int first) : first_(first)
+    explicit HeldTracks(int first, int last = std::numeric_limits<int>::max()) : first_(first), last_(last)
     {
         trackFileCalls().beforeBlock = [this](int track, int64_t written) {
-            if (track < first_ || written != 0)
+            if (track < first_ || track > last_ || written != 0)
                 return;
             std::unique_lock<std::mutex> lock(lock_);
             released_.wait_for(lock, std::chrono::seconds(10), [this] { return free_; });
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    int first_;
+    int first_, last_;
     std::mutex lock_;
     std::condition_variable released_;
     bool free_ = false;

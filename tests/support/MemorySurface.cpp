@@ -171,6 +171,13 @@ Choice MemorySurface::ask(const Question& question)
     questions.push_back(question.title + ": " + question.text);
     asked.push_back(question);
     if (question.offers(Choice::Yes) && question.offers(Choice::No)) {
+        // A third answer beside Yes and No comes from the other queue.
+        if (!choiceAnswers.empty() && choiceAnswers.front() != Choice::Yes && choiceAnswers.front() != Choice::No &&
+            question.offers(choiceAnswers.front())) {
+            const Choice answer = choiceAnswers.front();
+            choiceAnswers.pop_front();
+            return answer;
+        }
         if (yesNoAnswers.empty())
             return Choice::Yes;
         const bool answer = yesNoAnswers.front();

@@ -98,7 +98,8 @@ public:
     std::deque<std::optional<ChosenFile>> saveAnswers;
     std::deque<std::optional<std::string>> folderNameAnswers;
     // Answers for the questions with "Yes" and "No", taken in order; an
-    // empty queue answers "Yes".
+    // empty queue answers "Yes". Such a question's third answer (as "Write
+    // the missing ones") is taken from choiceAnswers when it is next there.
     std::deque<bool> yesNoAnswers;
     // Answers for every other question; an empty queue answers "Discard"
     // where it is offered, else "Cancel": nothing written, nothing changed.

@@ -13,6 +13,7 @@
 #include "ui/TForm3.h"
 #include "ui/TForm5.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <algorithm>
 #include <filesystem>
@@ -532,8 +533,12 @@ TEST_F(WindowTest, EscAndStopWritingStopAGenerationKeepingTheWholeTracks)
         click(window->Button3);
         EXPECT_TRUE(stopOn);
         EXPECT_FALSE(session().generating);
-        const int whole = wholeTracksIn(dir.path(), plan);
-        EXPECT_EQ(label(LabelId::Label11), stoppedText(whole, 2));
+        wholeTracksIn(dir.path(), plan);
+        std::vector<int> missing;
+        for (int k = 0; k < 2; ++k)
+            if (!std::filesystem::exists(dir.path() / plan.tracks[static_cast<size_t>(k)].fileName))
+                missing.push_back(k);
+        EXPECT_EQ(label(LabelId::Label11), stoppedText(missing, 2));
         EXPECT_TRUE(messages.empty()) << "a stop the user asked for is no failure";
         EXPECT_TRUE(window->isVisible());
         expectSetApplied(*window, EnableSetId::GeneratedSet);
@@ -566,6 +571,59 @@ TEST_F(WindowTest, ClosingDuringGenerationAsksAndKeepsWritingOrStopsWithTheWhole
             EXPECT_TRUE(window->isVisible());
         }
     }
+}
+
+// Esc closes a menu opened while tracks are written; the next Esc, which the
+// menu bar holding the keyboard would take for itself, stops the writing.
+TEST_F(WindowTest, TheFirstEscAfterAClosedMenuStopsWriting)
+{
+    openWithBreakAt5();
+    window->activateWindow();
+    bool menuOpened = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        menuOpened = popup == window->File1;
+        if (popup != nullptr)
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_Escape);
+    });
+    click(window->Button3);
+    EXPECT_TRUE(menuOpened);
+    EXPECT_TRUE(label(LabelId::Label11).starts_with("Stopped: ")) << label(LabelId::Label11);
+}
+
+// "Stop and close", then Cancel in "Save break points?": the window stays
+// and the tracks go on being written to the end.
+TEST_F(WindowTest, ACloseCancelledAfterStopAndCloseKeepsWriting)
+{
+    openWithBreakAt5();
+    const CutPlan plan = makeCutPlan(doc());
+    questionAnswers = {true};
+    saveAnswers = {Choice::Cancel};
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    click(window->Button3);
+    EXPECT_EQ(saveQuestions.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(wholeTracksIn(dir.path(), plan), 2);
+    EXPECT_EQ(label(LabelId::Label11), "Done");
+}
+
+// Label11 ends before "Time from Previous Break:": a long name is elided
+// there, whole in its tooltip.
+TEST_F(WindowTest, Label11FitsBeforeTheNextLabel)
+{
+    const std::string name(60, 'x');
+    window->setLabelText(LabelId::Label11, name);
+    const QLabel* l11 = window->findChild<QLabel*>(QStringLiteral("Label11"));
+    const QLabel* l4 = window->findChild<QLabel*>(QStringLiteral("Label4"));
+    EXPECT_LE(l11->geometry().right(), l4->x());
+    EXPECT_EQ(l11->toolTip().toStdString(), name);
+    EXPECT_EQ(label(LabelId::Label11), name);
+    window->setLabelText(LabelId::Label11, "Done");
+    EXPECT_EQ(l11->text(), "Done");
+    EXPECT_TRUE(l11->toolTip().isEmpty());
 }
 
 TEST_F(WindowTest, AStopSignalDuringGenerationStopsWithoutAsking)
