@@ -323,7 +323,7 @@ void FindTracksDialog::FindClick()
         return;
     }
     const Document& doc = session_.doc;
-    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const AnalysisSource source = analysisSourceOf(doc);
     if (analysis_.holds(source) && analysis_.complete()) {
         propose();
         return;
