@@ -163,7 +163,7 @@ std::optional<std::vector<ProposedCut>> proposeCuts(const Document& doc, const F
     }
     // Levels only, each straight into the finder's running median: no peaks
     // are kept, and of the levels only what the finder reads (SmoothedLevels).
-    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const AnalysisSource source = analysisSourceOf(doc);
     const Analysis shape = emptyAnalysis(source);
     SmoothedLevels levels(shape.rate, shape.blockFrames, shape.frames);
     AnalysisObserver observer;

@@ -26,10 +26,24 @@ bool sameWave(const WaveInfo& a, int64_t dataStartNow, const CutPlan& plan)
 std::string LoadedSource::open(const CutPlan& plan)
 {
     path_ = plan.sourcePath;
-    errno = 0;
-    stream_ = FileByteStream::open(plan.sourcePath);
-    if (!stream_)
-        return fileFailure("open", path_, errno != 0 ? errno : EISDIR);
+    if (plan.source) {
+        // The file the load read, through the descriptor it kept, once the
+        // path is seen to name it still, unchanged: a file moved over it or a
+        // rewrite in place since (its time put back or not) is refused here,
+        // before anything is written.
+        int error = 0;
+        switch (plan.source->look(error)) {
+        case FileLook::Gone: return fileFailure("open", path_, error);
+        case FileLook::Changed: return error != 0 ? fileFailure("read", path_, error) : sourceChangedText(path_);
+        case FileLook::Same: break;
+        }
+        stream_ = FileByteStream::over(plan.source);
+    } else {
+        errno = 0;
+        stream_ = FileByteStream::open(plan.sourcePath);
+        if (!stream_)
+            return fileFailure("open", path_, errno != 0 ? errno : EISDIR);
+    }
     if (::fstat(stream_->fd(), &opened_) != 0)
         return fileFailure("open", path_, errno);
     WaveInfo info;
@@ -47,8 +61,7 @@ std::string LoadedSource::check() const
     struct stat now {};
     if (::fstat(stream_->fd(), &now) != 0)
         return fileFailure("read", path_, errno);
-    if (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+    if (!FileIdentity::of(opened_).sameContent(FileIdentity::of(now)))
         return sourceChangedText(path_);
     return {};
 }

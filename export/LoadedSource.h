@@ -1,11 +1,13 @@
 #pragma once
-// The recording as a generation reads it: opened once, before anything is
-// written, and every track read through that one descriptor, so a file moved
-// or renamed over the recording's path meanwhile changes nothing. When it is
-// opened it must still read as the WAV that was loaded (the same header
-// walk, all of the audio that was loaded still there); a rewrite in place
-// afterwards (its size or modification time moved) is found by check(), and
-// a track that read across one is never kept.
+// The recording as a generation reads it: the descriptor the load kept (the
+// plan's source), or for a plan of no load the file opened once, before
+// anything is written; every track is read through that one descriptor, so a
+// file moved or renamed over the recording's path meanwhile changes nothing.
+// When it is opened the path must still name the loaded file, unchanged
+// (RecordingFile::look), and it must still read as the WAV that was loaded
+// (the same header walk, all of the audio that was loaded still there); a
+// rewrite in place afterwards (its size, modification or change time moved)
+// is found by check(), and a track that read across one is never kept.
 
 #include "core/document/CutPlan.h"
 #include "core/wave/ByteStream.h"
@@ -18,9 +20,9 @@ namespace qs {
 
 class LoadedSource {
 public:
-    // Opens plan's source and checks it against the plan: empty, or "Can not
-    // open the file <source>: <reason>", "Can not read the file ...", or
-    // sourceChangedText.
+    // Takes plan's source (or opens its path) and checks it against the load
+    // and the plan: empty, or "Can not open the file <source>: <reason>",
+    // "Can not read the file ...", or sourceChangedText.
     std::string open(const CutPlan& plan);
 
     int fd() const { return stream_->fd(); }

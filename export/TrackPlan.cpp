@@ -1,6 +1,7 @@
 #include "export/TrackPlan.h"
 
 #include "core/text/Paths.h"
+#include "core/text/MessageTexts.h"
 #include "core/text/TrackNaming.h"
 #include "export/FlacTrack.h"
 #include "export/InfoChunk.h"
@@ -24,8 +25,7 @@ std::string fileFailure(const char* verb, const std::string& path, int error)
 
 std::string sourceChangedText(const std::string& path)
 {
-    return "The file " + path +
-           " has changed since it was loaded: it no longer holds the same audio. Open it again.";
+    return msg::recordingChanged(path);
 }
 
 std::string folderName(const std::string& folder)

@@ -1,6 +1,8 @@
 #include "session/PlaybackController.h"
 
 #include "core/document/CutPlan.h"
+#include "core/document/Recording.h"
+#include "core/text/MessageTexts.h"
 #include "core/text/TimeTexts.h"
 #include "playback/MciCommands.h"
 #include "session/BreakControls.h"
@@ -53,6 +55,13 @@ bool PlaybackController::check(MciReply reply, const char* title)
 
 void PlaybackController::startPlayback(int endMs)
 {
+    // The device opens the recording by its path: played only while the path
+    // names the file that was loaded, unchanged, so that what is heard is
+    // what the grids and the waveform show.
+    if (const std::string changed = recordingChange(s_.doc); !changed.empty()) {
+        s_.ui.showMessage(changed, msg::kErrorTitle, MessageIcon::Warning);
+        return;
+    }
     applyEnableSet(s_.ui, EnableSetId::PlayingSet);
     const unsigned generation = ++generation_;
     // The start comes from the document, never from a cell's text, so every

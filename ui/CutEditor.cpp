@@ -43,9 +43,9 @@ CutEditor::CutEditor(const Document& doc, QWidget* parent) : QWidget(parent), do
                   "Wheel, + and -: zoom down to single samples. Home: the whole 6 s."));
 }
 
-void CutEditor::setRecording(const std::string& path, const WaveInfo& info, int64_t dataStart)
+void CutEditor::setRecording(std::shared_ptr<const RecordingFile> file, const WaveInfo& info, int64_t dataStart)
 {
-    reader_.open(path, info, dataStart);
+    reader_.open(std::move(file), info, dataStart);
     analysis_.reset();
     framesDone_ = 0;
     second_ = -1;

@@ -43,7 +43,7 @@ public:
     explicit CutEditor(const Document& doc, QWidget* parent = nullptr);
 
     // The loaded recording (read around the cut from now on), or none.
-    void setRecording(const std::string& path, const WaveInfo& info, int64_t dataStart);
+    void setRecording(std::shared_ptr<const RecordingFile> file, const WaveInfo& info, int64_t dataStart);
     void clearRecording();
     void setAnalysis(std::shared_ptr<const Analysis> analysis, int64_t framesDone);
     void analysisGrew(int64_t framesDone);

@@ -365,7 +365,7 @@ void FindTracksDialog::FindClick()
     // Typed here, they are the recording's from now on, as a pasted list is.
     setSleeveLengths(session_, *lengths);
     const Document& doc = session_.doc;
-    const AnalysisSource source{doc.sourcePath, doc.waveInfo, doc.dataStart};
+    const AnalysisSource source = analysisSourceOf(doc);
     if (analysis_.holds(source) && analysis_.complete()) {
         propose();
         return;

@@ -3,6 +3,7 @@
 #include "core/text/Paths.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -51,8 +52,33 @@ QWidget* questionParent(QWidget& window)
 
 } // namespace
 
+bool QtDialogs::endAll()
+{
+    ending_ = true;
+    bool ended = false;
+    for (QMessageBox* box : openBoxes_) {
+        box->done(QMessageBox::Ok);
+        ended = true;
+    }
+    // Innermost first: a question asked from a dialog sits above it. A modal
+    // that is no dialog cannot be ended here; it is left to the close.
+    QDialog* last = nullptr;
+    while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (modal == last)
+            break; // it would not go: no endless loop over it
+        last = modal;
+        modal->reject();
+        if (modal->isVisible())
+            modal->hide();
+        ended = true;
+    }
+    return ended;
+}
+
 void QtDialogs::showMessage(std::string_view text, std::string_view title, MessageIcon icon)
 {
+    if (ending_)
+        return;
     const QMessageBox::Icon shown = icon == MessageIcon::Warning       ? QMessageBox::Warning
                                     : icon == MessageIcon::Information ? QMessageBox::Information
                                                                        : QMessageBox::NoIcon;
@@ -74,6 +100,8 @@ void QtDialogs::showMessage(std::string_view text, std::string_view title, Messa
 
 Choice QtDialogs::ask(const Question& question)
 {
+    if (ending_)
+        return question.escapeAnswer;
     QMessageBox box(QMessageBox::Question, qstr(question.title), qstr(question.text), QMessageBox::NoButton,
                     questionParent(window_));
     if (!question.boxName.empty())
@@ -106,6 +134,8 @@ Choice QtDialogs::ask(const Question& question)
 
 std::optional<std::string> QtDialogs::chooseOpenFile(const FileRequest& request)
 {
+    if (ending_)
+        return std::nullopt;
     QFileDialog dialog(&window_, qstr(request.title), pathText(request.folder), filterTexts(request).join(";;"));
     if (!request.dialogName.empty())
         dialog.setObjectName(qstr(request.dialogName));
@@ -120,6 +150,8 @@ std::optional<std::string> QtDialogs::chooseOpenFile(const FileRequest& request)
 
 std::optional<ChosenFile> QtDialogs::chooseSaveFile(const FileRequest& request)
 {
+    if (ending_)
+        return std::nullopt;
     QFileDialog dialog(&window_, qstr(request.title));
     if (!request.dialogName.empty())
         dialog.setObjectName(qstr(request.dialogName));
@@ -147,6 +179,8 @@ std::optional<ChosenFile> QtDialogs::chooseSaveFile(const FileRequest& request)
 
 std::optional<std::string> QtDialogs::chooseFolderName(const std::string& inFolder)
 {
+    if (ending_)
+        return std::nullopt;
     bool ok = false;
     const QString name = QInputDialog::getText(questionParent(window_), QStringLiteral("New Folder"),
                                                QStringLiteral("Name of the new folder in %1:").arg(pathText(inFolder)),

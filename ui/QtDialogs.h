@@ -33,8 +33,16 @@ public:
     // The question open now, or null; its name is the question's boxName.
     QMessageBox* openQuestion() const { return question_; }
 
+    // The program is stopping (a stop signal): every modal question and
+    // dialog open now ends unanswered, as its escape answer or a cancel, and
+    // from now on every box, question and dialog answers so at once without
+    // showing. The one way every modal ends on a stop. True when something
+    // was open.
+    bool endAll();
+
 private:
     QWidget& window_;
+    bool ending_ = false;
     std::vector<QMessageBox*> openBoxes_;
     QMessageBox* question_ = nullptr;
 };

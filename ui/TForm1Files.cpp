@@ -36,16 +36,17 @@ bool TForm1::askingToLeave() const
 void TForm1::closeUnasked()
 {
     leaveUnasked_ = true;
-    // The stop-and-close question open: it ends unanswered, and the close
-    // that asked it goes on as a stop.
-    if (askingToStop_ && qtDialogs_.openQuestion() != nullptr) {
-        qtDialogs_.openQuestion()->reject();
+    const bool askingToStop = askingToStop_ && qtDialogs_.openQuestion() != nullptr;
+    // Every question and dialog open ends unanswered, and none opens from now
+    // on: a stop cannot wait for an answer, whichever question is open.
+    const bool ended = qtDialogs_.endAll();
+    // The stop-and-close question: the close that asked it goes on as a stop.
+    if (askingToStop)
         return;
-    }
-    if (askingToLeave()) {
-        // The question waits in a loop of its own: it ends as "Cancel", and
-        // the close comes once the handler that asked has returned.
-        qtDialogs_.openQuestion()->reject();
+    // A question waits in a loop of its own, inside the handler that asked
+    // it (a generation's "Replace them?" inside the generation): the close
+    // comes once that handler has gone on and returned.
+    if (ended) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }

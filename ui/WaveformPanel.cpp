@@ -331,22 +331,19 @@ void WaveformPanel::checkLoad(bool fileMayHaveChanged)
 {
     if (window_.session().loading)
         return;
-    const auto stampOf = [](const std::string& path) {
-        struct stat st {};
-        if (path.empty() || ::stat(path.c_str(), &st) != 0)
-            return FileStamp{};
-        return FileStamp{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
-                         static_cast<int64_t>(st.st_size),
-                         static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    // The identity the load took: "Re-load" of a file rewritten in place may
+    // leave every field of the key as it was, but not the file's identity.
+    const auto identityOf = [this] {
+        const auto& file = window_.session().doc.recording;
+        return file ? file->identity() : FileIdentity{};
     };
     const LoadKey key = currentKey();
     bool changed = !(key == loaded_);
-    // "Re-load" of a file rewritten in place may leave every field as it was.
     if (!changed && fileMayHaveChanged && recordingLoaded())
-        changed = !(stampOf(key.path) == loadedFile_);
+        changed = !(identityOf() == loadedFile_);
     if (changed) {
         loaded_ = key;
-        loadedFile_ = stampOf(key.path);
+        loadedFile_ = identityOf();
         recordingChanged();
     } else if (shown_ && recordingLoaded() && !analysed_) {
         startAnalysis();
@@ -364,7 +361,7 @@ void WaveformPanel::recordingChanged()
     overview_->recordingChanged();
     const Document& doc = window_.session().doc;
     if (recordingLoaded())
-        editor_->setRecording(doc.sourcePath, doc.waveInfo, doc.dataStart);
+        editor_->setRecording(doc.recording, doc.waveInfo, doc.dataStart);
     else
         editor_->clearRecording();
     if (shown_ && recordingLoaded())
@@ -378,7 +375,7 @@ void WaveformPanel::startAnalysis()
     const Document& doc = window_.session().doc;
     analysed_ = true;
     // A pass Find Tracks started, or finished, serves here as it is.
-    analysis_->require({doc.sourcePath, doc.waveInfo, doc.dataStart}, AnalysisService::Waveform);
+    analysis_->require(analysisSourceOf(doc), AnalysisService::Waveform);
     const int64_t done = analysis_->framesDone();
     overview_->setAnalysis(analysis_->analysis(), done);
     editor_->setAnalysis(analysis_->analysis(), done);

@@ -99,10 +99,6 @@ private:
         int32_t rows = 0;
         bool operator==(const LoadKey&) const = default;
     };
-    struct FileStamp {
-        int64_t device = 0, inode = 0, size = 0, modified = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
 
     void buildMenu();
     void buildPanel();
@@ -152,7 +148,7 @@ private:
     // The window's; a child of the window that may go before this one does.
     QPointer<AnalysisService> analysis_;
     LoadKey loaded_;
-    FileStamp loadedFile_;
+    FileIdentity loadedFile_;
     bool analysed_ = false; // the pass was started for the loaded recording
 
     QTimer animate_; // the playback line, while playing

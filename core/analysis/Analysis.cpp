@@ -310,7 +310,7 @@ struct PieceResult {
     int64_t firstEntry = 0;
     std::vector<float> min, max;
     bool readFailed = false;
-    int error = 0;
+    int error = 0; // 0 with readFailed: the file ended before the audio did
 };
 
 // Reads and computes pieces; one per thread.
@@ -344,7 +344,7 @@ public:
                 continue;
             if (n <= 0) {
                 r.readFailed = true;
-                r.error = n == 0 ? EIO : errno;
+                r.error = n == 0 ? 0 : errno;
                 return;
             }
             got += n;
@@ -585,7 +585,11 @@ private:
 // Closes the descriptor on every way out.
 struct FileCloser {
     int fd;
-    ~FileCloser() { ::close(fd); }
+    ~FileCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 } // namespace
@@ -594,9 +598,15 @@ bool AnalysisSource::operator==(const AnalysisSource& other) const
 {
     const WaveInfo& a = info;
     const WaveInfo& b = other.info;
-    return path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
+    const bool sameFile = file == other.file || (file && other.file && file->identity() == other.file->identity());
+    return sameFile && path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
            a.samplesPerSec == b.samplesPerSec && a.channels == b.channels && a.blockAlign == b.blockAlign &&
            a.bitsPerSample == b.bitsPerSample && effectiveFormatTag(a) == effectiveFormatTag(b);
+}
+
+AnalysisSource analysisSourceOf(const Document& doc)
+{
+    return {doc.sourcePath, doc.waveInfo, doc.dataStart, doc.recording};
 }
 
 AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown)
@@ -650,10 +660,24 @@ AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObser
     const int blockFrames = blockFramesOf(info);
     const int64_t frameBytes = std::max(info.blockAlign, 1);
 
-    const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, errno)};
-    const FileCloser closer{fd};
+    int fd = -1;
+    if (source.file) {
+        int error = 0;
+        switch (source.file->look(error)) {
+        case FileLook::Same: break;
+        case FileLook::Gone: return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, error)};
+        case FileLook::Changed:
+            return {AnalysisOutcome::ReadError, error != 0 ? msg::cannotRead(source.path, error)
+                                                           : msg::recordingChanged(source.path)};
+        }
+        fd = source.file->fd();
+    } else {
+        fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, errno)};
+    }
+    // The loaded file's descriptor stays with the document.
+    const FileCloser closer{source.file ? -1 : fd};
     // The whole file is read once, in order: let the kernel read ahead far.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -686,7 +710,8 @@ AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObser
             mine.compute(first, std::min(pieceFrames, total - first), own);
         }
         if (r->readFailed)
-            return {AnalysisOutcome::ReadError, msg::cannotRead(source.path, r->error)};
+            return {AnalysisOutcome::ReadError, r->error != 0 ? msg::cannotRead(source.path, r->error)
+                                                              : msg::changedWhileRead(source.path)};
         joiner.join(*r, k + 1 == pieces, out);
         if (helper && k % 2 == 1)
             helper->release(k);
@@ -701,7 +726,7 @@ AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObser
 AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
                                 const AnalysisObserver& observer, const AnalysisOptions& options)
 {
-    const AnalysisSource source{path, info, dataStart};
+    const AnalysisSource source{path, info, dataStart, nullptr};
     out = emptyAnalysis(source);
     out.levels.reserve(static_cast<size_t>(out.frames / out.blockFrames + 1));
     if (options.peaks) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,16 @@ struct AnalysisSource {
     std::string path;
     WaveInfo info;
     int64_t dataStart = 0;
-    // The same file and the same audio in it: path, start, length and layout.
+    // The loaded file (the document's recording), read through its descriptor
+    // once path is seen to name it still, unchanged; null: path is opened.
+    std::shared_ptr<const RecordingFile> file;
+    // The same file and the same audio in it: path, start, length and layout,
+    // and the file's identity (both null, or the same file unchanged).
     bool operator==(const AnalysisSource& other) const;
 };
+
+// The source of the recording doc holds.
+AnalysisSource analysisSourceOf(const Document& doc);
 
 struct AnalysisOptions {
     // Without peaks the pass computes levels only: the finder needs no more.

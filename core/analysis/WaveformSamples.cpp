@@ -66,16 +66,39 @@ void decodeSamples(const uint8_t* in, int64_t count, int bytesPerSample, bool is
 
 SampleReader::~SampleReader() { close(); }
 
+namespace {
+// Layouts the reader decodes: whole samples of equal width on every channel.
+bool readable(const WaveInfo& info)
+{
+    return info.channels >= 1 && info.samplesPerSec >= 1 && info.blockAlign >= info.channels &&
+           info.blockAlign % info.channels == 0;
+}
+} // namespace
+
 bool SampleReader::open(const std::string& path, const WaveInfo& info, int64_t dataStart)
 {
     close();
-    if (info.channels < 1 || info.samplesPerSec < 1 || info.blockAlign < info.channels ||
-        info.blockAlign % info.channels != 0)
+    if (!readable(info))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     fd_ = fd;
+    return take(info, dataStart);
+}
+
+bool SampleReader::open(std::shared_ptr<const RecordingFile> file, const WaveInfo& info, int64_t dataStart)
+{
+    close();
+    if (!file || !readable(info))
+        return false;
+    file_ = std::move(file);
+    fd_ = file_->fd();
+    return take(info, dataStart);
+}
+
+bool SampleReader::take(const WaveInfo& info, int64_t dataStart)
+{
     channels_ = info.channels;
     rate_ = info.samplesPerSec;
     // The sample's container width: an extensible file's narrower valid bits
@@ -91,9 +114,10 @@ bool SampleReader::open(const std::string& path, const WaveInfo& info, int64_t d
 
 void SampleReader::close()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && !file_)
         ::close(fd_);
     fd_ = -1;
+    file_.reset();
     blocks_.clear();
     channels_ = rate_ = bytesPerSample_ = 0;
     frames_ = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // closing any other; false (and nothing open) when the file cannot be
     // opened or the layout is none the program reads.
     bool open(const std::string& path, const WaveInfo& info, int64_t dataStart);
+    // The same over the loaded file's descriptor, which it shares: reads the
+    // file that was loaded whatever its path names now.
+    bool open(std::shared_ptr<const RecordingFile> file, const WaveInfo& info, int64_t dataStart);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int channels() const { return channels_; }
@@ -50,7 +54,10 @@ private:
     };
     const Block* block(int64_t index, bool& ok);
 
+    bool take(const WaveInfo& info, int64_t dataStart);
+
     int fd_ = -1;
+    std::shared_ptr<const RecordingFile> file_; // set: fd_ is its, not closed here
     int channels_ = 0;
     int rate_ = 0;
     int bytesPerSample_ = 0;

@@ -105,6 +105,7 @@ CutPlan makeCutPlan(const Document& doc)
 {
     CutPlan plan;
     plan.sourcePath = doc.sourcePath;
+    plan.source = doc.recording;
     plan.info = doc.waveInfo;
     plan.dataStart = doc.dataStart;
     const WaveInfo& info = doc.waveInfo;

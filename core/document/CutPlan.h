@@ -11,6 +11,7 @@
 #include "core/document/Document.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct TrackCut {
 
 struct CutPlan {
     std::string sourcePath;
+    // The loaded file, held open (the document's recording): a plan made from
+    // a loaded document is cut from it and nothing else. Null for a plan of a
+    // document that loaded nothing: the file at sourcePath is then opened.
+    std::shared_ptr<const RecordingFile> source;
     WaveInfo info;
     int64_t dataStart = 0;
     std::vector<TrackCut> tracks;

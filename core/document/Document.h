@@ -3,6 +3,7 @@
 // everything the user decided about it. It is allocated once, zero-filled, and
 // every load overwrites it in place: no table grows while a file is worked on.
 
+#include "core/wave/RecordingFile.h"
 #include "core/wave/WaveInfo.h"
 
 #include <array>
@@ -77,6 +78,10 @@ private:
 struct Document {
     std::string sourcePath;    // full path of the opened file
     std::string sourceFolder;  // sourcePath up to and including its last "/"
+    // The loaded file, held open: what every later read of the recording
+    // reads, and what tells whether sourcePath still names it. Null until a
+    // load; copies of the document share it.
+    std::shared_ptr<const RecordingFile> recording;
     WaveInfo waveInfo;
     int64_t dataStart = 0;     // file offset of the first audio byte
     int32_t stopRequested = 0;

@@ -7,6 +7,7 @@
 #include "core/wave/WaveHeader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,15 @@ LoadResult refusal(LoadOutcome outcome, std::string text)
 LoadResult readError(const std::string& path, const ByteStream& stream)
 {
     return {LoadOutcome::ReadError, msg::cannotRead(path, stream.error())};
+}
+
+// The silence pass ended early: a read failed, or came up short of audio the
+// header promised (the file shrank under the pass).
+LoadResult passError(const std::string& path, const ByteStream& stream)
+{
+    if (stream.failed())
+        return readError(path, stream);
+    return {LoadOutcome::ReadError, msg::changedWhileRead(path)};
 }
 
 // After the silence pass: an Open forgets every break and offset; a Re-load
@@ -70,10 +80,12 @@ RecordingRead readRecording(const Document& doc, const std::string& path, const 
         read.result = std::move(result);
         return std::move(read);
     };
-    // The stream is closed when it goes out of scope, once, on every path.
-    const std::unique_ptr<FileByteStream> stream = FileByteStream::open(path);
-    if (!stream)
+    // The file stays open with the document once loaded (commitRecording);
+    // a refused one is closed when the last of these goes, on every path.
+    std::shared_ptr<const RecordingFile> file = RecordingFile::open(path);
+    if (!file)
         return refused(refusal(LoadOutcome::CannotOpen, msg::kCannotOpen));
+    const std::unique_ptr<FileByteStream> stream = FileByteStream::over(file);
 
     // The header goes into a scratch copy: a refused file leaves the previous
     // document whole, its format included.
@@ -108,14 +120,24 @@ RecordingRead readRecording(const Document& doc, const std::string& path, const 
 
     const int32_t n = std::min(lastListedSecond(info.duration), kSecondCapacity - 1);
     if (observer.measureSilence) {
-        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, read.sound, observer.seconds))
-            return refused(readError(path, *stream));
+        SecondsObserver seconds = observer.seconds;
+        if (const auto& look = recordingReadCalls().beforeSecond)
+            seconds.before = [&look, &observer](int32_t second) {
+                look(second);
+                if (observer.seconds.before)
+                    observer.seconds.before(second);
+            };
+        if (!measureSeconds(info, dataStart, doc.zeroLevel, *stream, n, read.sound, seconds))
+            return refused(passError(path, *stream));
     } else {
         read.sound.assign(static_cast<size_t>(n + 1), 1);
     }
     read.info = info;
     read.dataStart = dataStart;
     read.lastSecond = n;
+    read.file = std::move(file);
+    if (const auto& look = recordingReadCalls().readThrough)
+        look(path);
     return read;
 }
 
@@ -124,6 +146,7 @@ void commitRecording(Document& doc, const RecordingRead& read)
     const int32_t n = read.lastSecond;
     doc.waveInfo = read.info;
     doc.dataStart = read.dataStart;
+    doc.recording = read.file;
     if (doc.keepBreaksOnLoad == 0)
         doc.breakCount = 0;
     for (int32_t j = 0; j <= n; ++j)
@@ -131,6 +154,25 @@ void commitRecording(Document& doc, const RecordingRead& read)
     settleBreaks(doc, n);
     doc.secondRowCount = n + 2;
     rebuildTrackTable(doc);
+}
+
+RecordingReadCalls& recordingReadCalls()
+{
+    static RecordingReadCalls calls;
+    return calls;
+}
+
+std::string recordingChange(const Document& doc)
+{
+    if (!doc.recording)
+        return {};
+    int error = 0;
+    switch (doc.recording->look(error)) {
+    case FileLook::Same: return {};
+    case FileLook::Gone: return "Can not open the file " + doc.sourcePath + ": " + std::strerror(error);
+    case FileLook::Changed: break;
+    }
+    return msg::recordingChanged(doc.sourcePath);
 }
 
 LoadResult loadRecording(Document& doc, const std::string& path, const LoadObserver& observer)

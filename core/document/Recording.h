@@ -7,6 +7,7 @@
 #include "core/document/Silence.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,25 @@ struct RecordingRead {
     int64_t dataStart = 0;
     int32_t lastSecond = 0;
     std::vector<int32_t> sound; // per listed second: 1 sound, 0 silent
+    std::shared_ptr<const RecordingFile> file; // the file read, held open
 };
 RecordingRead readRecording(const Document& doc, const std::string& path, const LoadObserver& observer = {});
 void commitRecording(Document& doc, const RecordingRead& read);
+
+// Looks a test may take into every read of a recording, to change the file
+// at a chosen point: before each second of the silence pass from 1 on (on
+// the reading thread), and once a read is through, before its caller has it.
+// Unset, nothing. Set them only while no load runs.
+struct RecordingReadCalls {
+    std::function<void(int32_t second)> beforeSecond;
+    std::function<void(const std::string& path)> readThrough;
+};
+RecordingReadCalls& recordingReadCalls();
+
+// Empty while doc.sourcePath still names the file that was loaded, unchanged
+// since (RecordingFile::look); else the text to refuse a read of it with:
+// msg::recordingChanged, or "Can not open the file ...: <reason>" when the
+// path can no longer be looked up. Empty when nothing is loaded.
+std::string recordingChange(const Document& doc);
 
 } // namespace qs

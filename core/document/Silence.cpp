@@ -75,6 +75,9 @@ struct Probe {
     int32_t zeroLevel;
     ByteStream& stream;
     std::vector<uint8_t> frame; // one sample frame, blockAlign bytes
+    // A frame within the audio could not be read whole without an error:
+    // the file is shorter now than when its header was walked.
+    bool cutShort = false;
 };
 
 // Reads the frame at t seconds into probe.frame. A frame that does not lie
@@ -85,8 +88,12 @@ bool readSampleFrame(Probe& probe, double t)
     const double exact = static_cast<double>(info.samplesPerSec) * t;
     const int64_t frameIndex = static_cast<int64_t>(exact);
     const int64_t offset = frameIndex * info.blockAlign;
-    return exact >= 0.0 && offset + info.blockAlign <= info.audioBytes &&
-           probe.stream.readAt(probe.dataStart + offset, probe.frame.data(), probe.frame.size());
+    if (!(exact >= 0.0 && offset + info.blockAlign <= info.audioBytes))
+        return false;
+    if (probe.stream.readAt(probe.dataStart + offset, probe.frame.data(), probe.frame.size()))
+        return true;
+    probe.cutShort = true;
+    return false;
 }
 
 // 1 = the frame at t is sound, 0 = silent.
@@ -220,7 +227,8 @@ bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, 
     ReadAhead ahead(probe, lastSecond);
     sound[0] = probeInstant(probe, 0.0);
     ahead.after(0);
-    for (int32_t second = 1; second <= lastSecond && !stream.failed(); ++second) {
+    const auto reading = [&] { return !stream.failed() && !probe.cutShort; };
+    for (int32_t second = 1; second <= lastSecond && reading(); ++second) {
         if (observer.before)
             observer.before(second);
         const double t = second;
@@ -234,7 +242,7 @@ bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, 
         if (observer.after)
             observer.after(second);
     }
-    return !stream.failed();
+    return reading();
 }
 
 } // namespace qs

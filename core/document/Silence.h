@@ -28,7 +28,9 @@ struct SecondsObserver {
 // Judges seconds 0..lastSecond against zeroLevel, from the audio that info
 // and dataStart describe: sound[s] is 1 for sound, 0 for silent. A probe
 // outside the audio reads as silence. Stops, and returns false, as soon as a
-// read fails: missing bytes are never taken for silence.
+// read fails (stream.failed()) or comes up short within the audio (the file
+// shrank since its header was walked; stream.failed() stays false): missing
+// bytes are never taken for silence.
 bool measureSeconds(const WaveInfo& info, int64_t dataStart, int32_t zeroLevel, ByteStream& stream,
                     int32_t lastSecond, std::vector<int32_t>& sound, const SecondsObserver& observer = {});
 

@@ -43,6 +43,20 @@ inline std::string sizeBeyondHeader(const std::string& path, uint64_t declared, 
            " bytes of audio: Quillstone reads it to the end of the file.";
 }
 
+// The file under the recording's path is no longer the one that was loaded,
+// or that one was written to since: nothing of it is read as the recording.
+inline std::string recordingChanged(const std::string& path)
+{
+    return "The file " + path + " has changed since it was loaded: it no longer holds the same audio. Open it again.";
+}
+
+// The audio ended before the header's end while it was read: the file was cut
+// short (or rewritten) meanwhile. Missing bytes are never taken for silence.
+inline std::string changedWhileRead(const std::string& path)
+{
+    return "The file " + path + " has changed while it was read: its audio ends before its header says. Open it again.";
+}
+
 // A read of the recording failed: the file is unreadable, whatever it holds.
 inline std::string cannotRead(const std::string& path, int error)
 {

@@ -42,35 +42,22 @@ bool MemoryByteStream::seek(int64_t pos)
 
 std::unique_ptr<FileByteStream> FileByteStream::open(const std::string& path)
 {
-    // Without O_NONBLOCK a named pipe chosen as the recording would block the
-    // open until some writer came along: the window would hang for good.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    // Only a regular file holds a recording: a folder opens on Linux but has
-    // no bytes, a pipe or a device has no size and may never end.
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        error = EINVAL;
-    if (error != 0) {
-        ::close(fd);
-        errno = error; // for the caller's message
-        return nullptr;
-    }
-    return std::unique_ptr<FileByteStream>(new FileByteStream(fd, st.st_size));
+    return over(RecordingFile::open(path));
 }
 
-FileByteStream::FileByteStream(int fd, int64_t size) : fd_(fd), size_(size), window_(kWindowSize) {}
-
-FileByteStream::~FileByteStream()
+std::unique_ptr<FileByteStream> FileByteStream::over(std::shared_ptr<const RecordingFile> file)
 {
-    ::close(fd_);
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<FileByteStream>(new FileByteStream(std::move(file)));
 }
+
+FileByteStream::FileByteStream(std::shared_ptr<const RecordingFile> file)
+    : file_(std::move(file)), fd_(file_->fd()), size_(file_->identity().size), window_(kWindowSize)
+{
+}
+
+FileByteStream::~FileByteStream() = default;
 
 bool FileByteStream::seek(int64_t pos)
 {

@@ -3,6 +3,8 @@
 // bytes through this interface, so tests can feed it hand-made byte arrays and
 // the program a file. Bytes come exactly as stored: no translation of any kind.
 
+#include "core/wave/RecordingFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,8 +65,12 @@ private:
 // system call per page rather than one per probe.
 class FileByteStream final : public ByteStream {
 public:
-    // Nothing when the file cannot be opened for reading.
+    // Nothing (errno set) when the file cannot be opened for reading or is no
+    // regular file (RecordingFile::open).
     static std::unique_ptr<FileByteStream> open(const std::string& path);
+    // Reads through file's descriptor, which it shares: the stream's size is
+    // the file's when it was opened.
+    static std::unique_ptr<FileByteStream> over(std::shared_ptr<const RecordingFile> file);
     ~FileByteStream() override;
     FileByteStream(const FileByteStream&) = delete;
     FileByteStream& operator=(const FileByteStream&) = delete;
@@ -79,11 +85,13 @@ public:
     bool readCached(int64_t pos, void* buffer, size_t n) override;
     bool takeCacheMiss() override { return std::exchange(cacheMiss_, false); }
     int fd() const { return fd_; }
+    const std::shared_ptr<const RecordingFile>& file() const { return file_; }
 
 private:
-    FileByteStream(int fd, int64_t size);
+    explicit FileByteStream(std::shared_ptr<const RecordingFile> file);
     bool fill(int64_t pos);
 
+    std::shared_ptr<const RecordingFile> file_;
     int fd_ = -1;
     int64_t size_ = 0;
     int64_t pos_ = 0;

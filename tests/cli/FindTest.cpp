@@ -3,7 +3,9 @@
 
 #include "cli/Cli.h"
 #include "cli/Split.h"
+#include "core/document/Recording.h"
 #include "tests/cli/CliRun.h"
+#include "tests/support/SourceChanges.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +322,51 @@ TEST_F(Find, ASplitThatCannotHonourTheCountOrTheLengthsWritesNothing)
     EXPECT_EQ(three.status, 0) << three.err;
     EXPECT_EQ(std::count(three.out.begin(), three.out.end(), '\n'), 3);
 }
+
+// The recording is replaced once the split has loaded it, before it finds or
+// cuts anything: the split refuses, naming the file, and writes nothing,
+// rather than cutting another recording's audio under the loaded one's name.
+struct ChangeAfterLoad {
+    const char* name;
+    test::SourceChange how;
+    std::vector<std::string> options;
+};
+void PrintTo(const ChangeAfterLoad& c, std::ostream* os) { *os << c.name; }
+
+class SplitOfAChangedFile : public Find, public testing::WithParamInterface<ChangeAfterLoad> {};
+
+TEST_P(SplitOfAChangedFile, IsRefusedAndWritesNothing)
+{
+    // The same layout and length, other tones: the header walk alone cannot
+    // tell the two apart.
+    const std::vector<uint8_t> other = WavBuilder({1, 1, 8000, 16, false})
+                                           .tone(40.0, 0.5, 1000.0)
+                                           .silence(3.0)
+                                           .tone(42.0, 0.5, 1000.0)
+                                           .silence(3.0)
+                                           .tone(40.0, 0.5, 1000.0)
+                                           .bytes();
+    ASSERT_EQ(other.size(), std::filesystem::file_size(file));
+    const ChangeAfterLoad& c = GetParam();
+    recordingReadCalls().readThrough = [&](const std::string& path) { test::changeSource(path, other, c.how); };
+    std::vector<std::string> args = {"split", file, "--out", dir.folder() + "out"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    recordingReadCalls() = {};
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The file " + file +
+                         " has changed since it was loaded: it no longer holds the same audio. Open it again.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Track000.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SplitOfAChangedFile,
+    testing::Values(ChangeAfterLoad{"FoundMovedOver", test::SourceChange::MovedOver, {"--find"}},
+                    ChangeAfterLoad{"FoundWrittenIntoTimeKept", test::SourceChange::WrittenIntoTimeKept, {"--find"}},
+                    ChangeAfterLoad{"GivenMovedOver", test::SourceChange::MovedOver, {"--break", "43"}},
+                    ChangeAfterLoad{"GivenWrittenIntoTimeKept", test::SourceChange::WrittenIntoTimeKept,
+                                    {"--break", "43"}}),
+    [](const testing::TestParamInfo<ChangeAfterLoad>& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace qs

@@ -180,7 +180,14 @@ void recreateOutput(Scene& sc)
     fs::remove_all(sc.out);
     fs::create_directory(sc.out);
 }
-void rewriteSource(Scene& sc) { sc.wav.write(sc.source); }
+// The recording written back as it was, and loaded again, as its box asks:
+// a file written since the load is never cut as the loaded one, even with
+// the same bytes. Re-load keeps the break points.
+void rewriteSource(Scene& sc)
+{
+    sc.wav.write(sc.source);
+    Button4Click(sc.s);
+}
 
 std::vector<Fault> faults()
 {

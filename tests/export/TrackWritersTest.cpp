@@ -133,16 +133,17 @@ struct ThreeTracks {
 
     ThreeTracks()
     {
+        // Written long ago: a rewrite now moves its modification time,
+        // however coarse the file system's clock. Before the load, whose
+        // identity of the file holds the change time this moves.
+        const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, source.c_str(), past, 0);
         Desk d;
         d.open(source);
         d.breakAt(1);
         d.breakAt(2);
         plan = makeCutPlan(d.doc());
         fs::create_directory(out);
-        // Written long ago: a rewrite now moves its modification time,
-        // however coarse the file system's clock.
-        const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-        ::utimensat(AT_FDCWD, source.c_str(), past, 0);
     }
     std::string folder() const { return out.string() + "/"; }
 };

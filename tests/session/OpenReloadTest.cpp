@@ -1,6 +1,7 @@
 // Open and Re-load: the enable sets and labels around the load, its refusals,
 // and what a Re-load keeps.
 
+#include "core/document/Recording.h"
 #include "core/text/MessageTexts.h"
 #include "session/OpenReload.h"
 #include "tests/support/Desk.h"
@@ -250,6 +251,41 @@ TEST_P(LoadRefusal, LeavesAFreshWindowAsItStarts)
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// A file cut short while its silence pass reads it: the Open is refused as a
+// file that cannot be read is, and the window keeps the recording before it.
+// The missing part is never taken for silence.
+TEST(Load, AFileCutShortDuringTheSilencePassIsRefused)
+{
+    TempDir good, bad;
+    Desk d;
+    d.open(recording(good, "a.wav", 1.0, 2.0));
+    d.toggleAt(2);
+    const auto seconds = d.gridRows(GridId::StringGrid1);
+    const std::string details = d.ui.labelText(LabelId::Label9);
+    const std::string source = d.doc().sourcePath;
+    const auto enabled = d.enabledStates();
+
+    const std::string path = recording(bad, "b.wav", 3.0, 30.0);
+    recordingReadCalls().beforeSecond = [&path](int32_t second) {
+        if (second == 5)
+            std::filesystem::resize_file(path, 100);
+    };
+    d.open(path);
+    recordingReadCalls() = {};
+    ASSERT_EQ(d.ui.messages.size(), 1u);
+    EXPECT_EQ(d.ui.messages[0].text, "The file " + path +
+                                         " has changed while it was read: its audio ends before its header says. "
+                                         "Open it again.");
+    EXPECT_EQ(d.ui.messages[0].title, "Error");
+    EXPECT_FALSE(d.s.loading);
+    EXPECT_EQ(d.doc().sourcePath, source);
+    EXPECT_EQ(d.ui.labelText(LabelId::Label9), details);
+    EXPECT_EQ(d.gridRows(GridId::StringGrid1), seconds);
+    EXPECT_EQ(d.doc().breakCount, 1);
+    EXPECT_EQ(d.enabledStates(), enabled);
+    expectTracksConsistent(d.doc());
+}
 
 TEST(Load, ReloadKeepsBreaksAndOffsetsWhileRecomputingSound)
 {

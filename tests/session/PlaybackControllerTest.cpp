@@ -11,6 +11,7 @@
 #include "session/PlaybackController.h"
 #include "session/SecondSelection.h"
 #include "tests/support/MemorySurface.h"
+#include "tests/support/SourceChanges.h"
 #include "tests/support/WavBuilder.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,25 @@ TEST_F(Audition, PlayStartsAtTheSelectedSecondsCutPoint)
         mci.take();
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// Another recording moved over the loaded one, or written into it with its
+// time put back: Play refuses with a box naming the file, and no device opens.
+TEST_F(Audition, AChangedRecordingIsNotPlayed)
+{
+    for (const auto how : {test::SourceChange::MovedOver, test::SourceChange::WrittenIntoTimeKept}) {
+        SCOPED_TRACE(test::changeName(how));
+        ui.messages.clear();
+        open({});
+        test::changeSource(path, WavBuilder().tone(10.5).bytes(), how);
+        controller.Button1Click();
+        EXPECT_EQ(mci.take(), Commands{});
+        EXPECT_EQ(s.doc.playing, 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "The file " + path +
+                                           " has changed since it was loaded: it no longer holds the same audio. "
+                                           "Open it again.");
+    }
 }
 
 TEST_F(Audition, TheStartComesFromTheDocumentNotTheOffsetCell)

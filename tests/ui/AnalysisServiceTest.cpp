@@ -180,7 +180,7 @@ TEST_F(AnalysisServiceTest, OpenAndReloadDropTheAnalysis)
     open(side);
     find();
     ASSERT_TRUE(service().complete());
-    const AnalysisSource first{doc().sourcePath, doc().waveInfo, doc().dataStart};
+    const AnalysisSource first = analysisSourceOf(doc());
 
     QTest::mouseClick(window->Button4, Qt::LeftButton);
     EXPECT_EQ(service().analysis(), nullptr) << "Re-load: the file may have changed";

@@ -489,7 +489,10 @@ TEST_F(FindTracksTest, AReadErrorInThePassIsShownAsAnError)
     find();
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Can not read the file " + path + ": Input/output error");
+    // Not the disk's fault: the file is no longer the one that was loaded.
+    EXPECT_EQ(messages[0].text, "The file " + path +
+                                    " has changed since it was loaded: it no longer holds the same audio. "
+                                    "Open it again.");
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(listed().empty());

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -648,6 +649,69 @@ TEST_F(WindowTest, ClosingWhilePlayingClosesTheDeviceFirst)
     EXPECT_EQ(mci.commands.back(), "close wfile");
     EXPECT_FALSE(window->timerEnabled());
 }
+
+// A stop signal while one of the window's own modal questions or dialogs is
+// open (not scripted): it ends unanswered at once and the window closes, as
+// it does for the save question at the close and the cue sheet's question
+// at start-up, whichever handler asked it.
+struct OpenModal {
+    const char* name;
+    std::function<void(WindowTest&)> prepare; // with the scripted dialogs
+    std::function<void(WindowTest&)> ask;     // shows the real modal and waits in it
+};
+void PrintTo(const OpenModal& m, std::ostream* os) { *os << m.name; }
+
+const OpenModal kOpenModals[] = {
+    // "Replace them?", asked inside the generation.
+    {"ReplaceTheTracks",
+     [](WindowTest& t) {
+         t.openWithBreakAt5();
+         click(t.window->Button3);
+     },
+     [](WindowTest& t) { click(t.window->Button3); }},
+    {"TheOpenDialog", [](WindowTest&) {}, [](WindowTest& t) { t.window->Open1->trigger(); }},
+};
+
+class StopDuringModal : public WindowTest, public testing::WithParamInterface<OpenModal> {};
+
+TEST_P(StopDuringModal, EndsTheQuestionAndClosesTheWindow)
+{
+    GetParam().prepare(*this);
+    ASSERT_TRUE(window->isVisible());
+    window->setDialogs(nullptr);
+    int ticks = 0;
+    int signalledAt = -1;
+    bool shown = false;
+    bool outlivedTheSignal = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (signalledAt < 0 && modal != nullptr) {
+            shown = true;
+            signalledAt = ticks;
+            window->closeUnasked();
+        } else if (signalledAt >= 0 && modal != nullptr && ticks - signalledAt > 100) {
+            // Two seconds on, still open: answered here so that the test ends.
+            outlivedTheSignal = true;
+            qobject_cast<QDialog*>(modal)->reject();
+        } else if (ticks > 500) {
+            watch.stop();
+        }
+    });
+    watch.start();
+    GetParam().ask(*this);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000));
+    watch.stop();
+    EXPECT_TRUE(shown) << "the modal never came up";
+    EXPECT_FALSE(outlivedTheSignal) << "the modal stayed open after the stop signal";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(session().generating);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, StopDuringModal, testing::ValuesIn(kOpenModals),
+                         [](const testing::TestParamInfo<OpenModal>& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace qs::test

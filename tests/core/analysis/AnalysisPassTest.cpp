@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <random>
@@ -53,7 +54,7 @@ AnalysisSource writeRecording(const TempDir& dir, const WavFormat& format)
     wav.write(path);
     auto doc = makeDocument();
     EXPECT_TRUE(loadRecording(*doc, path).loaded());
-    return {path, doc->waveInfo, doc->dataStart};
+    return {path, doc->waveInfo, doc->dataStart, nullptr};
 }
 
 // 16-bit levels and peaks by a plain loop over the file's samples, to hold
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PassPieces, testing::ValuesIn(kLayouts),
 
 TEST(PassPieces, APieceThatDoesNotJoinIsRefused)
 {
-    Analysis a = emptyAnalysis({"x.wav", WaveInfo{}, 0});
+    Analysis a = emptyAnalysis({"x.wav", WaveInfo{}, 0, nullptr});
     a.channels = 2;
     AnalysisPiece later;
     later.firstBlock = 3;
@@ -189,6 +190,33 @@ TEST(PassFailure, SaysPlainlyWhatWentWrongAndWithWhichFile)
     EXPECT_EQ(failure([] { throw std::runtime_error("the disk went away"); }).message,
               "Can not analyse the file /music/side A.wav: the disk went away");
     EXPECT_EQ(failure([] { throw 42; }).message, "Can not analyse the file /music/side A.wav: an unexpected error");
+}
+
+// A recording cut short while the pass reads it (between its pieces), read by
+// path or through the loaded file's descriptor, on one thread or two: the
+// pass says the file changed, not that the disk failed.
+TEST(PassFailure, AFileCutShortWhileReadIsSaidToHaveChanged)
+{
+    for (const bool loaded : {false, true})
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::string(loaded ? "descriptor, " : "path, ") + std::to_string(threads) + " thread(s)");
+            TempDir dir;
+            AnalysisSource source = writeRecording(dir, kLayouts[0].format);
+            if (loaded)
+                source.file = RecordingFile::open(source.path);
+            AnalysisObserver observer;
+            observer.piece = [&source](AnalysisPiece& piece) {
+                if (piece.firstBlock == 0)
+                    std::filesystem::resize_file(source.path, 1000);
+            };
+            AnalysisOptions options;
+            options.threads = threads;
+            const AnalysisResult r = runAnalysisPass(source, observer, options);
+            EXPECT_EQ(r.outcome, AnalysisOutcome::ReadError);
+            EXPECT_EQ(r.message, "The file " + source.path +
+                                     " has changed while it was read: its audio ends before its header says. "
+                                     "Open it again.");
+        }
 }
 
 // The running median as the finder always took it: each block's window of

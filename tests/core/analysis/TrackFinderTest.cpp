@@ -509,7 +509,9 @@ TEST(Analysis, StopsWhenAskedAndSaysWhenItCannotRead)
     std::filesystem::resize_file(path, 10000);
     const AnalysisResult cut = analyseRecording(path, doc->waveInfo, doc->dataStart, a);
     EXPECT_EQ(cut.outcome, AnalysisOutcome::ReadError);
-    EXPECT_EQ(cut.message, "Can not read the file " + path + ": Input/output error");
+    // Cut short since its header was walked: the file changed, the disk did not fail.
+    EXPECT_EQ(cut.message, "The file " + path +
+                               " has changed while it was read: its audio ends before its header says. Open it again.");
 }
 
 // The finder's words: what a person reads under the result and over each
