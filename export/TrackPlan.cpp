@@ -1,7 +1,7 @@
 #include "export/TrackPlan.h"
 
-#include "core/text/Paths.h"
 #include "core/text/MessageTexts.h"
+#include "core/text/Paths.h"
 #include "core/text/TrackNaming.h"
 #include "export/FlacTrack.h"
 #include "export/InfoChunk.h"
