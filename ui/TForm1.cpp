@@ -763,9 +763,26 @@ void TForm1::setLabelText(LabelId id, std::string_view text)
     l->setProperty(kWholeText, whole);
     if (id == LabelId::Label11) {
         // The track's name (or what a stop left) ends before "Time from
-        // Previous Break:": elided there, the whole of it on hover.
+        // Previous Break:": shortened there, the whole of it on hover. A
+        // stop's summary ("Stopped: 12 of 13 whole; track 1 not written")
+        // keeps its count, the part a glance needs; a name keeps both ends.
         const int room = Label4->x() - l->x() - 6;
-        const QString shown = l->fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+        const QFontMetrics metrics = l->fontMetrics();
+        QString shown = whole;
+        if (metrics.horizontalAdvance(whole) > room) {
+            const qsizetype clause = whole.indexOf(QLatin1String("; "));
+            if (clause > 0) {
+                // "Stopped: 12 of 13 whole", "Stopped: 12 of 13", "Stopped: 12/13".
+                QString count = whole.left(clause);
+                if (metrics.horizontalAdvance(count) > room && count.endsWith(QLatin1String(" whole")))
+                    count.chop(6);
+                if (metrics.horizontalAdvance(count) > room)
+                    count.replace(QLatin1String(" of "), QLatin1String("/"));
+                shown = metrics.elidedText(count, Qt::ElideRight, room);
+            } else {
+                shown = metrics.elidedText(whole, Qt::ElideMiddle, room);
+            }
+        }
         l->setText(shown);
         l->setToolTip(shown == whole ? QString() : whole);
         l->adjustSize();

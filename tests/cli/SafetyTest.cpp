@@ -284,11 +284,12 @@ TEST_F(Safety, ExistingNamesAreReplacedOnlyWhenAsked)
     EXPECT_EQ(o1.str(), "");
     EXPECT_EQ(contents(out), before);
     // The folder as given, "." components and all, is named as itself.
-    for (const std::string given : {out.string() + "/./", out.string() + "//.", out.string() + "/./././"}) {
+    for (const std::string& given : {out.string() + "/./", out.string() + "//.", out.string() + "/./././"}) {
         std::ostringstream o, e;
         EXPECT_EQ(cli::runSplitWithProgress(args(given), o, e, false), 1);
         EXPECT_EQ(e.str(), "2 track files already exist in " + out.string() +
-                               ": Track000.wav, Track020.wav. Give --overwrite to replace them.\n");
+                               ": Track000.wav, Track020.wav. Give --overwrite to replace them, or --only-missing "
+                               "to keep those already whole.\n");
     }
 
     std::ostringstream o2, e2;

@@ -524,6 +524,10 @@ TEST_F(WindowTest, EscAndStopWritingStopAGenerationKeepingTheWholeTracks)
         [&] { window->StopWritingEntry->trigger(); },
     };
     for (const auto& stop : stops) {
+        // Each round starts from an empty folder: a track the last round
+        // kept is not one this round wrote.
+        for (const TrackCut& track : plan.tracks)
+            std::filesystem::remove(dir.path() / track.fileName);
         EXPECT_FALSE(window->StopWritingEntry->isEnabled()) << "on only while tracks are written";
         bool stopOn = false;
         QTimer::singleShot(0, window.get(), [&] {
@@ -625,6 +629,16 @@ TEST_F(WindowTest, Label11FitsBeforeTheNextLabel)
     window->setLabelText(LabelId::Label11, "Done");
     EXPECT_EQ(l11->text(), "Done");
     EXPECT_TRUE(l11->toolTip().isEmpty());
+
+    // A stop's summary shows its count, not the two ends of the sentence.
+    const std::string stopped = stoppedText({0}, 13);
+    window->setLabelText(LabelId::Label11, stopped);
+    EXPECT_LE(l11->geometry().right(), l4->x());
+    const QString shown = l11->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Stopped: 12 of 13")) || shown == QStringLiteral("Stopped: 12/13"))
+        << shown.toStdString();
+    EXPECT_EQ(l11->toolTip().toStdString(), stopped);
+    EXPECT_EQ(label(LabelId::Label11), stopped);
 }
 
 TEST_F(WindowTest, AStopSignalDuringGenerationStopsWithoutAsking)

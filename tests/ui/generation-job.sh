@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A FLAC generation the user can work beside and stop, in a real window on a
-# virtual X display, with real key events. Ten minutes of noise with nine
-# gaps; Ctrl+O, the path, Enter; Tracks > "Track Files..." by keys: FLAC;
-# a break point on every gap second; Ctrl+G. While the tracks are written
+# virtual X display, with real key events. Half an hour of noise with nine
+# gaps and a cue sheet beside it; Ctrl+O, the path, Enter, and Yes to the
+# cue sheet's break points (the second after each gap); Tracks > "Track
+# Files..." by keys: FLAC; Ctrl+G. While the tracks are written
 # (the grids and buttons are off then, the menus are not), Alt+F must open
 # the File menu on screen within 200 ms (the pixels under it are compared
 # before and after the key); Esc closes it and leaves the menu bar, and Esc
@@ -22,19 +23,34 @@ done
 job_name=generation
 . "$(dirname "$0")/x-session.sh"
 
-# Ten 60-second stretches of noise, each ended by 2 s of silence: the gaps
-# lie on seconds 58-59, 118-119, ...
+# Ten 180-second stretches of noise, each ended by 2 s of silence: the gaps
+# lie on seconds 178-179, 358-359, ... Long enough that two writers, each
+# taking the next track the moment it is free, are still at it when the
+# keys below arrive on a fast machine.
 mkdir -p "$work/job"
-sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$work/noise.wav" synth 58 pinknoise vol 0.3
+sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$work/noise.wav" synth 178 pinknoise vol 0.3
 sox -D -R -V1 -n -r 44100 -b 16 -c 2 "$work/gap.wav" trim 0 2
 parts=()
 for _ in $(seq 10); do parts+=("$work/noise.wav" "$work/gap.wav"); done
 sox -D -R -V1 "${parts[@]}" "$work/job/long side.wav"
 recording="$work/job/long side.wav"
+# The break points come from a cue sheet beside the recording: one on the
+# second after each gap, 3:00, 6:00, ... 27:00.
+{
+  echo 'FILE "long side.wav" WAVE'
+  echo '  TRACK 01 AUDIO'
+  echo '    INDEX 01 00:00:00'
+  for k in $(seq 9); do
+    printf '  TRACK %02d AUDIO\n    INDEX 01 %02d:00:00\n' $((k + 1)) $((k * 3))
+  done
+} >"$work/job/long side.cue"
 
 start_app
 open_by_keys "$recording"
-wait_gone '^Open$'
+question="$(wait_window '^Load Break Points$')"
+focus "$question"
+key Return
+wait_gone '^Load Break Points$'
 sleep 1
 
 # Tracks > Track Files... (on once a recording is loaded): the format list
@@ -45,11 +61,6 @@ key Down
 key Return
 wait_gone '^Track Files$'
 focus "$main"
-# A break point on the second after each gap: 60, 120, ... 540.
-for _ in $(seq 9); do
-  for _ in $(seq 60); do xdotool key Down; done
-  key b
-done
 
 # The buttons at the top left of the client area, where the File menu drops
 # down over them.
