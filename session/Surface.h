@@ -18,17 +18,42 @@
 
 namespace qs {
 
-enum class LabelId { Label2, Label5, Label6, Label8, Label9, Label11, Label12, Label15 };
+// The labels the logic writes (docs/ARCHITECTURE.md has every control's
+// caption and handler).
+enum class LabelId {
+    Label2,  // the zero level as a number
+    Label5,  // the number of break points
+    Label6,  // the time from the previous break
+    Label8,  // "Loading..." / "Writing...": the long work under way
+    Label9,  // the file details
+    Label11, // the track being written, then "Done" or what a stop kept
+    Label12, // the current play or selected position
+    Label15, // the output folder
+};
 
 // Everything an enable set can switch, plus the main window as a whole.
 enum class ControlId {
-    Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10,
-    TrackBar1, TrackBar2, StringGrid1, StringGrid2, Open1, Form1
+    Button1,     // "Play"
+    Button2,     // "Stop"
+    Button3,     // "Generate Files"
+    Button4,     // "Re-load"
+    Button5,     // "Clear Offset"
+    Button6,     // "Play to break"
+    Button7,     // "P": the previous break point
+    Button8,     // "N": the next break point
+    Button9,     // "Change Dir"
+    Button10,    // "Break"
+    TrackBar1,   // the zero level
+    TrackBar2,   // the selected second's offset
+    StringGrid1, // the seconds
+    StringGrid2, // the tracks
+    Open1,       // File > Open
+    Form1,       // the main window as a whole
 };
 inline constexpr int kControlCount = static_cast<int>(ControlId::Form1) + 1;
 
-enum class GridId { StringGrid1, StringGrid2 };
-enum class SliderId { TrackBar1, TrackBar2 };
+enum class GridId { StringGrid1 /* the seconds */, StringGrid2 /* the tracks */ };
+enum class SliderId { TrackBar1 /* the zero level */, TrackBar2 /* the offset */ };
 
 class Surface : public Dialogs {
 public:
