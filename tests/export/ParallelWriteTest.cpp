@@ -186,11 +186,14 @@ TEST(ParallelWrite, AStopWhileBothCopyLeavesOnlyWholeTracks)
 {
     Scene sc({60, 120, 180}); // four tracks of 10.6 MB
     const CutPlan plan = sc.plan();
-    HeldTracks held(0);
+    // Held far longer than a loaded machine takes to open the second file:
+    // a hold that lapsed first would let both tracks finish before the stop.
+    HeldTracks held(0, std::numeric_limits<int>::max(), std::chrono::seconds(120));
     bool stop = false;
     GenerationObserver observer;
     observer.trackStarted = [&](int k, const TrackCut&) {
-        for (int wait = 0; k == 0 && !stop && wait < 10000; ++wait) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (k == 0 && !stop && std::chrono::steady_clock::now() < giveUp) {
             stop = sc.partials() >= 2;
             if (!stop)
                 ::usleep(1000);

@@ -21,13 +21,17 @@ namespace qs::test {
 // pump while such a track is surely half written, then releases it.
 class HeldTracks {
 public:
-    explicit HeldTracks(int first, int last = std::numeric_limits<int>::max()) : first_(first), last_(last)
+    // A held track goes on by itself after `patience`, so that a test whose
+    // release never comes fails instead of hanging.
+    explicit HeldTracks(int first, int last = std::numeric_limits<int>::max(),
+                        std::chrono::seconds patience = std::chrono::seconds(10))
+        : first_(first), last_(last)
     {
-        trackFileCalls().beforeBlock = [this](int track, int64_t written) {
+        trackFileCalls().beforeBlock = [this, patience](int track, int64_t written) {
             if (track < first_ || track > last_ || written != 0)
                 return;
             std::unique_lock<std::mutex> lock(lock_);
-            released_.wait_for(lock, std::chrono::seconds(10), [this] { return free_; });
+            released_.wait_for(lock, patience, [this] { return free_; });
         };
     }
     ~HeldTracks()
