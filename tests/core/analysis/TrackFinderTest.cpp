@@ -206,6 +206,32 @@ TEST(TrackFinder, TheCutLiesBeforeASoftStart)
     }
 }
 
+// Where the soft start begins on a 10 ms block's edge, the gap ends at that
+// block, not the next, and the cut lies half a second before it: whether the
+// gap is digital silence or surface noise the start rises 10 dB out of.
+TEST(TrackFinder, ASoftStartEndsTheGapAtItsOwnBlock)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        Recording recording;
+    } cases[] = {
+        {"after digital silence", {-120, 0, {music(45), gap(1.6), ramp(4, -60, -20), music(45)}}},
+        {"out of surface noise", {-60, 0, {music(45), gap(2.2), ramp(5, -50, -14), music(45)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(dir, c.recording);
+        const double musicSetsIn = gapsOf(c.recording)[0].second;
+        for (const FinderSettings& settings : {presetSettings(FinderPreset::Vinyl), exactly(FinderPreset::Vinyl, 2)}) {
+            const FinderResult r = find(path, settings);
+            ASSERT_EQ(r.cuts.size(), 1u);
+            EXPECT_NEAR(r.cuts[0].gapEnd, musicSetsIn, 1e-6);
+            EXPECT_NEAR(r.cuts[0].time, musicSetsIn - 0.5, 1e-6);
+        }
+    }
+}
+
 // What a gap must be: near the recording's own floor (not merely quieter
 // than the music around it) and deep against the music on both sides; a
 // short silence at the end of a long fade-out is a gap all the same.
