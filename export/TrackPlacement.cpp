@@ -153,7 +153,9 @@ int OutputFolder::place(const std::string& hidden, const std::string& name, bool
 {
     if (mayReplace)
         return ::renameat(fd_, hidden.c_str(), fd_, name.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(fd_, hidden.c_str(), fd_, name.c_str(), RENAME_NOREPLACE) == 0)
+    const auto& renameNoReplace = trackFileCalls().renameNoReplace;
+    if ((renameNoReplace ? renameNoReplace(fd_, hidden.c_str(), name.c_str())
+                         : ::renameat2(fd_, hidden.c_str(), fd_, name.c_str(), RENAME_NOREPLACE)) == 0)
         return 0;
     if (!flagRefused(errno))
         return errno;

@@ -1,7 +1,6 @@
 #include "platform/PlatformMciChannel.h"
 
 #include "platform/Mci.h"
-#include "platform/ShortPath.h"
 
 namespace qs {
 
@@ -20,11 +19,6 @@ int PlatformMciChannel::sendCommand(const std::string& command, std::string& rep
     std::string text;
     reply = platform::errorString(code, text) ? text.substr(0, kMaxReply) : std::string("Undefined error");
     return -1;
-}
-
-std::string PlatformMciChannel::devicePath(const std::string& path) const
-{
-    return platform::shortPath(path);
 }
 
 } // namespace qs

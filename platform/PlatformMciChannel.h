@@ -10,7 +10,6 @@ class PlatformMciChannel : public MciChannel {
 public:
     // Replies and error texts longer than 254 characters are cut there.
     int sendCommand(const std::string& command, std::string& reply) override;
-    std::string devicePath(const std::string& path) const override;
 };
 
 } // namespace qs

@@ -44,7 +44,7 @@ MciReply Audition::send(const std::string& command)
 
 MciReply Audition::open(const std::string& path, const std::optional<mci::AudioBytes>& audio)
 {
-    return send(mci::openCommand(channel_.devicePath(path), audio));
+    return send(mci::openCommand(path, audio));
 }
 MciReply Audition::setTimeFormat() { return send(mci::kSetTimeFormat); }
 MciReply Audition::play(int startMs, int endMs) { return send(mci::playCommand(startMs, endMs)); }

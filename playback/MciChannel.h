@@ -11,9 +11,6 @@ public:
     // Sends one command string. Returns 0 with the command's reply in reply, or
     // -1 with an error text in reply ("Undefined error" when the code has none).
     virtual int sendCommand(const std::string& command, std::string& reply) = 0;
-    // The form of a file's path that the device layer opens (a platform with
-    // short paths gives the short one); the path itself by default.
-    virtual std::string devicePath(const std::string& path) const { return path; }
 };
 
 } // namespace qs

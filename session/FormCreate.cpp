@@ -1,9 +1,7 @@
 #include "session/FormCreate.h"
 
 #include "core/document/RowTexts.h"
-#include "session/BreakControls.h"
 #include "session/EnableSets.h"
-#include "session/OpenReload.h"
 #include "session/SecondSelection.h"
 
 namespace qs {
@@ -28,14 +26,6 @@ void FormCreate(Session& s)
         ui.setCell(GridId::StringGrid2, c, 0, trackHeads[static_cast<size_t>(c)]);
     }
     applyEnableSet(ui, EnableSetId::AllDisabledSet);
-}
-
-void sliderChange(Session& s, SliderId id)
-{
-    if (id == SliderId::TrackBar1)
-        TrackBar1Change(s);
-    else
-        TrackBar2Change(s);
 }
 
 } // namespace qs

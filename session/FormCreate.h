@@ -9,8 +9,4 @@ namespace qs {
 // sizes and headings, and every control of the enable sets disabled.
 void FormCreate(Session& s);
 
-// The change handler of a slider the user moved: TrackBar1Change or
-// TrackBar2Change.
-void sliderChange(Session& s, SliderId id);
-
 } // namespace qs

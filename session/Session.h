@@ -7,7 +7,7 @@
 
 #include "core/document/Document.h"
 #include "core/text/AlbumTexts.h"
-#include "export/Generation.h"
+#include "export/GenerationOptions.h"
 #include "session/EditHistory.h"
 #include "session/Surface.h"
 

@@ -723,23 +723,4 @@ AnalysisResult runAnalysisPass(const AnalysisSource& source, const AnalysisObser
     return {};
 }
 
-AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
-                                const AnalysisObserver& observer, const AnalysisOptions& options)
-{
-    const AnalysisSource source{path, info, dataStart, nullptr};
-    out = emptyAnalysis(source);
-    out.levels.reserve(static_cast<size_t>(out.frames / out.blockFrames + 1));
-    if (options.peaks) {
-        out.fine.min.reserve(static_cast<size_t>((out.frames / kFinePeakFrames + 1) * info.channels));
-        out.fine.max.reserve(out.fine.min.capacity());
-    }
-    AnalysisObserver keep = observer;
-    keep.piece = [&](AnalysisPiece& piece) {
-        appendPiece(out, piece);
-        if (observer.piece)
-            observer.piece(piece);
-    };
-    return runAnalysisPass(source, keep, options);
-}
-
 } // namespace qs

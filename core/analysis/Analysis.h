@@ -122,12 +122,7 @@ Analysis emptyAnalysis(const AnalysisSource& source);
 
 // Appends a piece that starts where a ends (false, and a unchanged, when it
 // does not) and extends the coarse summary, so that after the last piece a
-// equals what analyseRecording makes.
+// holds the whole recording's analysis.
 bool appendPiece(Analysis& a, const AnalysisPiece& piece);
-
-// The pass over the audio that info and dataStart describe in the file at
-// path (the whole frames of it). out is replaced whatever the outcome.
-AnalysisResult analyseRecording(const std::string& path, const WaveInfo& info, int64_t dataStart, Analysis& out,
-                                const AnalysisObserver& observer = {}, const AnalysisOptions& options = {});
 
 } // namespace qs

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sched.h>
 #include <set>
@@ -318,32 +319,39 @@ TEST(Leftovers, OnlyTheProgramsOwnGoAndOnlyWhenTheRunWrites)
 // A file put at a track's name after the look before the first track is
 // refused as one found there would have been, and kept as it is; the hidden
 // file goes, the tracks before stay and the later ones are given up. A name
-// the user agreed to replace is replaced.
+// the user agreed to replace is replaced. The same where the folder's file
+// system takes no RENAME_NOREPLACE and the tracks are linked to their names.
 TEST(NameTurningUp, IsNeverReplaced)
 {
-    for (const bool agreed : {false, true}) {
-        SCOPED_TRACE(agreed ? "Track000.wav was there, and may be replaced" : "nothing was there");
-        ThreeTracks t;
-        if (agreed)
-            writeFile(t.out / "Track000.wav", {'o', 'l', 'd'});
-        HeldTracks held(1);
-        int track = -1;
-        GenerationObserver observer;
-        observer.trackStarted = [&](int k, const TrackCut&) { track = k; };
-        observer.pump = [&] {
-            if (track == 1 && !fs::exists(t.out / "Track010.wav")) {
-                writeFile(t.out / "Track010.wav", {'m', 'i', 'n', 'e'});
-                held.release();
-            }
-        };
-        observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
-        const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
-        EXPECT_EQ(r.existing, std::vector<std::string>{"Track010.wav"});
-        EXPECT_EQ(r.message, "1 track file already exists in " + t.out.string() + ": Track010.wav.");
-        EXPECT_EQ(readFile(t.out / "Track010.wav"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
-        expectTrackOf(t, t.wav.audio(), 0, false);
-        EXPECT_EQ(namesIn(t.out), (std::vector<std::string>{"Track000.wav", "Track010.wav"}));
-    }
+    for (const int refusal : {0, EINVAL, ENOSYS})
+        for (const bool agreed : {false, true}) {
+            SCOPED_TRACE(std::string(refusal == 0 ? "RENAME_NOREPLACE" : std::strerror(refusal)) +
+                         (agreed ? ", Track000.wav was there, and may be replaced" : ", nothing was there"));
+            ThreeTracks t;
+            std::optional<NoRenameNoReplace> noFlag;
+            if (refusal != 0)
+                noFlag.emplace(refusal);
+            if (agreed)
+                writeFile(t.out / "Track000.wav", {'o', 'l', 'd'});
+            HeldTracks held(1);
+            int track = -1;
+            GenerationObserver observer;
+            observer.trackStarted = [&](int k, const TrackCut&) { track = k; };
+            observer.pump = [&] {
+                if (track == 1 && !fs::exists(t.out / "Track010.wav")) {
+                    writeFile(t.out / "Track010.wav", {'m', 'i', 'n', 'e'});
+                    held.release();
+                }
+            };
+            observer.replaceExisting = [](const std::vector<std::string>&) { return ExistingAnswer::Replace; };
+            const GenerationResult r = generateTracks(t.plan, t.folder(), observer);
+            EXPECT_EQ(r.existing, std::vector<std::string>{"Track010.wav"});
+            EXPECT_EQ(r.message, "1 track file already exists in " + t.out.string() + ": Track010.wav.");
+            EXPECT_EQ(readFile(t.out / "Track010.wav"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+            expectTrackOf(t, t.wav.audio(), 0, false);
+            EXPECT_EQ(namesIn(t.out), (std::vector<std::string>{"Track000.wav", "Track010.wav"}));
+            EXPECT_EQ(fs::hard_link_count(t.out / "Track000.wav"), 1u) << "the hidden name stayed";
+        }
 }
 
 // ------------------------------------------------- tracks replacing files

@@ -1,7 +1,8 @@
 #pragma once
 // The tests' hands on the writing threads (export/TrackFileCalls.h): tracks
-// held still at their first block while the world changes under them, and
-// fsync or close made to fail for one track. Each clears what it set when it
+// held still at their first block while the world changes under them,
+// fsync or close made to fail for one track, and a folder that takes no
+// RENAME_NOREPLACE. Each clears what it set when it
 // goes, so a later generation in the same test runs as the program's does.
 
 #include "export/TrackFileCalls.h"
@@ -85,6 +86,23 @@ public:
 
 private:
     FileCall call_;
+};
+
+// The output folder's file system refuses RENAME_NOREPLACE with `error`
+// (EINVAL on most, ENOSYS where the kernel lacks the call), so every track
+// takes its name by the way such a file system allows.
+class NoRenameNoReplace {
+public:
+    explicit NoRenameNoReplace(int error)
+    {
+        trackFileCalls().renameNoReplace = [error](int, const char*, const char*) {
+            errno = error;
+            return -1;
+        };
+    }
+    ~NoRenameNoReplace() { trackFileCalls().renameNoReplace = nullptr; }
+    NoRenameNoReplace(const NoRenameNoReplace&) = delete;
+    NoRenameNoReplace& operator=(const NoRenameNoReplace&) = delete;
 };
 
 } // namespace qs::test

@@ -1,6 +1,7 @@
 #include "tests/support/MemorySurface.h"
 
-#include "session/FormCreate.h"
+#include "session/BreakControls.h"
+#include "session/OpenReload.h"
 #include "session/SecondSelection.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ void MemorySurface::processEvents()
 
 void bindDocumentHandlers(MemorySurface& ui, Session& s)
 {
-    ui.onSliderChanged = [&s](SliderId id) { sliderChange(s, id); };
+    ui.onSliderChanged = [&s](SliderId id) { id == SliderId::TrackBar1 ? TrackBar1Change(s) : TrackBar2Change(s); };
     ui.onGrid1Click = [&s] { StringGrid1Click(s); };
 }
 

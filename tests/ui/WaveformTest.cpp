@@ -10,6 +10,7 @@
 #include "core/document/BreakPoints.h"
 #include "core/text/TimeTexts.h"
 #include "session/Undo.h"
+#include "tests/support/WholeAnalysis.h"
 #include "ui/AnalysisService.h"
 #include "ui/CutEditor.h"
 #include "ui/FindTracksDialog.h"

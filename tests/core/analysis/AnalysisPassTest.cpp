@@ -9,6 +9,7 @@
 #include "core/analysis/TrackFinder.h"
 #include "core/document/Recording.h"
 #include "tests/support/WavBuilder.h"
+#include "tests/support/WholeAnalysis.h"
 
 #include <gtest/gtest.h>
 

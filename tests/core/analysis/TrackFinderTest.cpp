@@ -9,6 +9,7 @@
 #include "core/document/BreakPoints.h"
 #include "core/document/Recording.h"
 #include "tests/support/WavBuilder.h"
+#include "tests/support/WholeAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,9 @@ TEST(TrackFinder, CutsLieInTheTrueGaps)
         {"exactly 3 where short gaps must do",
          {-60, 0, {music(40), gap(0.6), music(40), gap(0.7), music(40)}},
          exactly(FinderPreset::Vinyl, 3), 2, 2},
+        {"exactly 3 with one long gap and one short: the relaxing goes on until both are found",
+         {-60, 0, {music(40), gap(2.5), music(40), gap(0.7), music(40)}},
+         exactly(FinderPreset::Vinyl, 3), 2, 2},
         {"shorter than 5 x min-track: as many as fit",
          {-60, 0, {music(40), gap(2), music(30), gap(2), music(30)}},
          exactly(FinderPreset::Vinyl, 5), 2, 2, true},
@@ -199,6 +203,32 @@ TEST(TrackFinder, TheCutLiesBeforeASoftStart)
             EXPECT_LE(r.cuts[0].time, gaps[0].second);
             EXPECT_EQ(r.cuts[0].kind, CutKind::Gap);
             EXPECT_NEAR(r.cuts[0].gapEnd, gaps[0].second, 0.3) << "the gap ends where the music sets in";
+        }
+    }
+}
+
+// Where the soft start begins on a 10 ms block's edge, the gap ends at that
+// block, not the next, and the cut lies half a second before it: whether the
+// gap is digital silence or surface noise the start rises 10 dB out of.
+TEST(TrackFinder, ASoftStartEndsTheGapAtItsOwnBlock)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        Recording recording;
+    } cases[] = {
+        {"after digital silence", {-120, 0, {music(45), gap(1.6), ramp(4, -60, -20), music(45)}}},
+        {"out of surface noise", {-60, 0, {music(45), gap(2.2), ramp(5, -50, -14), music(45)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(dir, c.recording);
+        const double musicSetsIn = gapsOf(c.recording)[0].second;
+        for (const FinderSettings& settings : {presetSettings(FinderPreset::Vinyl), exactly(FinderPreset::Vinyl, 2)}) {
+            const FinderResult r = find(path, settings);
+            ASSERT_EQ(r.cuts.size(), 1u);
+            EXPECT_NEAR(r.cuts[0].gapEnd, musicSetsIn, 1e-6);
+            EXPECT_NEAR(r.cuts[0].time, musicSetsIn - 0.5, 1e-6);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "core/document/CutPlan.h"
 #include "tests/support/Desk.h"
 #include "tests/support/WavBuilder.h"
+#include "tests/support/WholeAnalysis.h"
 
 #include <gtest/gtest.h>
 
