@@ -335,8 +335,13 @@ TEST_F(Safety, AReadErrorWhileLoadingRefusesTheFile)
 // with "terminate called" and an abort.
 TEST_F(Safety, RunningOutOfMemoryEndsWithAMessageAndStatusOne)
 {
+    // gcc says so by macros, clang by __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
 #endif
     // 99,000 s of 8 kHz 8-bit mono, all a hole in a sparse file.
     const uint32_t bytes = 8000u * 99000u;
