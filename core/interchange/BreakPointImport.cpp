@@ -107,13 +107,22 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // A cut's exact time beside its INDEX is taken when it is the cut that
     // INDEX was written from: its frame rounds to the INDEX's CD frame, as
     // cueTime rounds. Otherwise the INDEX was moved since (another program
-    // edited the sheet), and the INDEX is the cut.
+    // edited the sheet), and the INDEX is the cut. A time half a second past
+    // a second may have been written from either second's break (+500 on
+    // the one, -500 on the next), whose frames differ by one where half the
+    // rate is no whole number: either one's frame vouches for it.
+    const auto cdFrame = [rate](int64_t frame) { return (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate); };
     for (TimeRead& e : parsed.entries) {
         if (!e.exact || *e.exact >= end)
             continue;
-        const int64_t frame = cutFrame(cutToBreak(*e.exact));
-        const int64_t cd = (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
-        if (cd == std::llround(e.time * kCueFramesPerSecond)) {
+        const BreakAt at = cutToBreak(*e.exact);
+        const int64_t index = std::llround(e.time * kCueFramesPerSecond);
+        bool written = cdFrame(cutFrame(at)) == index;
+        if (!written && (at.offsetMs == 500 || at.offsetMs == -500)) {
+            const BreakAt other{at.offsetMs > 0 ? at.second + 1 : at.second - 1, -at.offsetMs};
+            written = cdFrame(cutFrame(other)) == index;
+        }
+        if (written) {
             e.time = *e.exact;
             e.written = e.exactWritten;
         }
