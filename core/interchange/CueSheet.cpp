@@ -296,10 +296,16 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
             text += "    TITLE \"" + cueQuoted(t.title) + "\"\n";
         if (!t.performer.empty())
             text += "    PERFORMER \"" + cueQuoted(t.performer) + "\"\n";
-        // What the INDEX cannot say (a cut off the CD's 1/75 s grid) the
-        // remark beside it says to the millisecond; other programs pass
+        // What the INDEX cannot say the remark beside it says to the
+        // millisecond: a cut off the CD's 1/75 s grid, or one whose frame
+        // the INDEX rounds away from its time (at a rate of a few frames a
+        // second, 2.200 s cuts at the frame of 2.000 s). Other programs pass
         // remarks over.
-        if (const int64_t ms = plan.tracks[k].startMs; k > 0 && ms * kCueFramesPerSecond % 1000 != 0) {
+        const int64_t ms = plan.tracks[k].startMs;
+        const int64_t rate = std::max<int64_t>(plan.info.samplesPerSec, 1);
+        const int64_t indexCd = (plan.tracks[k].firstFrame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
+        const bool indexSaysIt = ms * kCueFramesPerSecond % 1000 == 0 && indexCd == ms * kCueFramesPerSecond / 1000;
+        if (k > 0 && !indexSaysIt) {
             char exact[40];
             std::snprintf(exact, sizeof exact, "%lld.%03lld", static_cast<long long>(ms / 1000),
                           static_cast<long long>(ms % 1000));
