@@ -111,16 +111,15 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // a second may have been written from either second's break (+500 on
     // the one, -500 on the next), whose frames differ by one where half the
     // rate is no whole number: either one's frame vouches for it.
-    const auto cdFrame = [rate](int64_t frame) { return (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate); };
     for (TimeRead& e : parsed.entries) {
         if (!e.exact || *e.exact >= end)
             continue;
         const BreakAt at = cutToBreak(*e.exact);
         const int64_t index = std::llround(e.time * kCueFramesPerSecond);
-        bool written = cdFrame(cutFrame(at)) == index;
+        bool written = cueFrameOf(cutFrame(at), rate) == index;
         if (!written && (at.offsetMs == 500 || at.offsetMs == -500)) {
             const BreakAt other{at.offsetMs > 0 ? at.second + 1 : at.second - 1, -at.offsetMs};
-            written = cdFrame(cutFrame(other)) == index;
+            written = cueFrameOf(cutFrame(other), rate) == index;
         }
         if (written) {
             e.time = *e.exact;

@@ -236,10 +236,15 @@ TimesRead readCueSheet(const std::vector<TextLine>& lines, const std::string& re
     return p;
 }
 
-std::string cueTime(int64_t frame, int64_t rate)
+int64_t cueFrameOf(int64_t frame, int64_t rate)
 {
     rate = std::max<int64_t>(rate, 1);
-    const int64_t cd = (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
+    return (frame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
+}
+
+std::string cueTime(int64_t frame, int64_t rate)
+{
+    const int64_t cd = cueFrameOf(frame, rate);
     const int64_t perMinute = 60 * kCueFramesPerSecond;
     return twoDigits(cd / perMinute) + ":" + twoDigits(cd / kCueFramesPerSecond % 60) + ":" +
            twoDigits(cd % kCueFramesPerSecond);
@@ -302,8 +307,7 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
         // second, 2.200 s cuts at the frame of 2.000 s). Other programs pass
         // remarks over.
         const int64_t ms = plan.tracks[k].startMs;
-        const int64_t rate = std::max<int64_t>(plan.info.samplesPerSec, 1);
-        const int64_t indexCd = (plan.tracks[k].firstFrame * 2 * kCueFramesPerSecond + rate) / (2 * rate);
+        const int64_t indexCd = cueFrameOf(plan.tracks[k].firstFrame, plan.info.samplesPerSec);
         const bool indexSaysIt = ms * kCueFramesPerSecond % 1000 == 0 && indexCd == ms * kCueFramesPerSecond / 1000;
         if (k > 0 && !indexSaysIt) {
             char exact[40];

@@ -34,6 +34,8 @@ struct CueSheetText {
 // "mm:ss:ff" of a frame of the recording at rate frames a second: the nearest
 // CD frame, round(frame x 75 / rate), halves up. The minutes have at least two
 // digits and are written in full beyond 99.
+// The CD frame (1/75 s) an audio frame at `rate` rounds to, as an INDEX says it.
+int64_t cueFrameOf(int64_t frame, int64_t rate);
 std::string cueTime(int64_t frame, int64_t rate);
 
 // The cue sheet of a document whose track table is rebuilt:
