@@ -134,6 +134,7 @@ void BM_LoadScan(benchmark::State& state)
         const auto start = Clock::now();
         ui.openAnswers.push_back(path);
         qs::Open1Click(session);
+        qs::finishJobs(ui, session);
         keepBest(g_scanSeconds, std::chrono::duration<double>(Clock::now() - start).count());
         if (!ui.messages.empty()) {
             state.SkipWithError(ui.messages.front().text.c_str());

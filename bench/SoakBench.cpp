@@ -61,6 +61,7 @@ void soak(benchmark::State& state)
     for (auto _ : state) {
         ui.openAnswers.push_back(recordings[round % 2]);
         qs::Open1Click(s);
+        qs::finishJobs(ui, s);
         for (int second : {2, 4, 7}) {
             ui.clickRow(second + 1);
             ui.moveSlider(qs::SliderId::TrackBar2, second * 37 - 200);
@@ -68,6 +69,7 @@ void soak(benchmark::State& state)
         }
         ui.chooseOutputFolder(out);
         qs::Button3Click(s);
+        qs::finishJobs(ui, s);
         if (!ui.messages.empty()) {
             state.SkipWithError(ui.messages.front().text.c_str());
             break;

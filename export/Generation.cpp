@@ -4,6 +4,8 @@
 #include "export/TrackWriters.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 namespace qs {
@@ -90,6 +92,23 @@ std::string wholeTracksText(const std::vector<int>& missing, int planned)
     if (more > 0)
         text += " and " + std::to_string(more) + " more";
     return text + " not written";
+}
+
+std::vector<std::string> existingTrackNames(const CutPlan& plan, const std::string& folder,
+                                           const GenerationOptions& options)
+{
+    std::vector<std::string> existing;
+    if (!formatRefusal(plan, options).empty() || plan.tracks.empty() ||
+        (options.format == OutputFormat::Flac && !options.flacEncoder))
+        return existing;
+    const std::vector<PlannedTrack> tracks = planTracks(plan, folder, options);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return existing;
+    if (!findExisting(fd, tracks, existing).empty())
+        existing.clear();
+    ::close(fd);
+    return existing;
 }
 
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer)

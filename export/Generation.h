@@ -61,4 +61,12 @@ GenerationResult generateTracks(const CutPlan& plan, const std::string& folder,
 GenerationResult generateTracks(const CutPlan& plan, const std::string& folder, const GenerationObserver& observer,
                                 const GenerationOptions& options);
 
+// The names of plan's tracks that already exist in folder, as generateTracks
+// would find them before asking replaceExisting: none when the generation
+// would be refused before that question (the refusal is its to say) or the
+// folder is not there yet. A front end asks its question with these before
+// the generation starts, off the thread that writes.
+std::vector<std::string> existingTrackNames(const CutPlan& plan, const std::string& folder,
+                                           const GenerationOptions& options);
+
 } // namespace qs

@@ -1,11 +1,14 @@
 #include "export/TrackWriters.h"
 
+#include <exception>
+
 #include "export/WholeTrack.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <system_error>
 
@@ -117,6 +120,12 @@ TrackWriters::State TrackWriters::writeTrack(size_t k, TrackCopier& copier, std:
 {
     const PlannedTrack& track = tracks_[k];
     std::string hidden;
+    // Nothing is allocated inside a catch: with the memory gone, making the
+    // message there would throw again, out of the thread, into terminate.
+    // The message is made once the handler has let the exception go.
+    bool outOfMemory = false;
+    std::exception_ptr thrown;
+    const char* thrownText = "";
     try {
         TrackJob job(static_cast<int>(k), track, context_);
         const bool created = job.create();
@@ -140,11 +149,17 @@ TrackWriters::State TrackWriters::writeTrack(size_t k, TrackCopier& copier, std:
         message = job.failure();
     } catch (const std::bad_alloc&) {
         context_.folder.discard(hidden);
-        message = fileFailure("write", track.path, ENOMEM);
+        outOfMemory = true;
     } catch (const std::exception& e) {
         context_.folder.discard(hidden);
-        message = fileFailure("write", track.path, e.what());
+        // Holds the exception, and with it the text what() points to.
+        thrown = std::current_exception();
+        thrownText = e.what();
     }
+    if (outOfMemory)
+        message = fileFailure("write", track.path, ENOMEM);
+    else if (thrown)
+        message = fileFailure("write", track.path, thrownText);
     return State::Failed;
 }
 

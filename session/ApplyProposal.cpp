@@ -28,6 +28,8 @@ std::optional<Question> applyQuestion(const Session& s, size_t proposedCuts)
 
 bool applyAnswered(Session& s, const std::vector<ProposedCut>& cuts, Choice answer)
 {
+    if (s.refuseWhileBusy())
+        return false;
     if ((answer != Choice::Replace && answer != Choice::Add) || cuts.empty())
         return false;
     recordEdit(s, edit::kApplyFound);

@@ -18,6 +18,8 @@ int selectedSecond(const Session& s)
 
 void toggleBreak(Session& s)
 {
+    if (s.refuseWhileBusy())
+        return;
     const int second = selectedSecond(s);
     recordEdit(s, hasBreakAt(s.doc, second) ? edit::kRemoveBreak : edit::kSetBreak);
     const BreakEdit result = toggleBreakAt(s.doc, second);
@@ -109,6 +111,8 @@ void showOffset(Session& s, int second, int ms)
 
 void setOffset(Session& s, int second, int ms)
 {
+    if (s.refuseWhileBusy())
+        return;
     recordOffsetMove(s, second);
     showOffset(s, second, ms);
 }
@@ -121,6 +125,8 @@ void nudgeOffset(Session& s, int ms)
 
 bool moveBreak(Session& s, int from, int to, int ms)
 {
+    if (s.refuseWhileBusy())
+        return false;
     Document& doc = s.doc;
     if (from == to || !hasBreakAt(doc, from) || to == 0 || !isListed(doc, to) || hasBreakAt(doc, to))
         return false;
@@ -142,6 +148,8 @@ bool moveBreak(Session& s, int from, int to, int ms)
 
 void TrackBar2Change(Session& s)
 {
+    if (s.refuseWhileBusy())
+        return;
     const int second = selectedSecond(s);
     const int position = s.ui.sliderPosition(SliderId::TrackBar2);
     recordOffsetMove(s, second);
@@ -155,6 +163,8 @@ void TrackBar2Change(Session& s)
 
 void Button5Click(Session& s)
 {
+    if (s.refuseWhileBusy())
+        return;
     recordEdit(s, edit::kClearOffset);
     showOffset(s, selectedSecond(s), 0);
 }

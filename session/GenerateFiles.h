@@ -3,6 +3,8 @@
 
 #include "session/Session.h"
 
+#include <functional>
+
 namespace qs {
 
 // Writes every track of the cut plan into the output folder, as the
@@ -20,7 +22,9 @@ void Button3Click(Session& s);
 
 // The same, writing the tracks as options say (format, names, tags; see
 // export/Generation.h).
-void Button3Click(Session& s, const GenerationOptions& options);
+// The generation runs as a job: this returns once it has started (after the
+// question, on this thread), and then runs when its end has been shown.
+void Button3Click(Session& s, const GenerationOptions& options, std::function<void()> then = {});
 
 // What "Generate Files" writes: the session's track file options with its
 // texts as tags and for the names.
@@ -29,6 +33,9 @@ GenerationOptions generationOptions(const Session& s);
 // (its texts and encoder are not the dialog's to give). The track grid shows
 // the names they make.
 void setTrackFileOptions(Session& s, const GenerationOptions& chosen);
+// The window is closing: the running load or generation is cancelled (a
+// generation keeps its whole tracks) and its end follows as an event.
+void stopForClose(Session& s);
 // Asks the running generation to stop: the tracks already whole stay, the
 // unfinished ones are removed, and Label11 says which are missing. Does
 // nothing when no tracks are being written.

@@ -234,6 +234,8 @@ std::optional<Question> importQuestion(const Session& s, const BreakPointImport&
 
 void importAnswered(Session& s, const BreakPointImport& imported, const std::string& path, Choice answer)
 {
+    if (s.refuseWhileBusy())
+        return;
     if (answer == Choice::Replace || answer == Choice::Add)
         recordEdit(s, edit::kImport);
     if (answer == Choice::Replace) {
@@ -274,6 +276,8 @@ void importAnswered(Session& s, const BreakPointImport& imported, const std::str
 
 void ImportBreaksClick(Session& s)
 {
+    if (s.refuseWhileBusy())
+        return;
     if (!recordingListed(s))
         return;
     const FileRequest request{kImportTitle, s.doc.sourceFolder, {},

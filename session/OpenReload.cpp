@@ -6,107 +6,18 @@
 #include "core/text/MessageTexts.h"
 #include "core/text/Paths.h"
 #include "session/BreakControls.h"
-#include "session/BusyScope.h"
 #include "session/EnableSets.h"
 #include "session/ImportExport.h"
 #include "session/TrackTexts.h"
 #include "session/Undo.h"
 
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace qs {
 
 namespace {
-
-// Reads the recording on a thread of its own while this thread keeps the
-// window answering: a cold three-hour file takes seconds, and one read of a
-// disk that is busy elsewhere can take a good part of one. Nothing writes
-// the document meanwhile (the session is loading: the handlers that would
-// are held), so the reading thread may read it. What the reading reports
-// reaches the controls from this thread: the accepted header through
-// showHeader, the pass's progress on ProgressBar1.
-RecordingRead readOffThread(Session& s, const std::string& path,
-                            const std::function<void(const Document&)>& showHeader)
-{
-    struct Shared {
-        std::mutex m;
-        std::condition_variable cv;
-        std::unique_ptr<Document> header; // accepted, not yet shown
-        bool done = false;
-        std::atomic<int32_t> lastSecond{-1};
-        RecordingRead read;
-        std::exception_ptr thrown;
-    } shared;
-    LoadObserver observer;
-    observer.headerAccepted = [&shared](const Document& loading) {
-        auto copy = std::make_unique<Document>(loading);
-        const std::lock_guard lock(shared.m);
-        shared.header = std::move(copy);
-        shared.cv.notify_all();
-    };
-    observer.seconds.after = [&shared](int32_t second) { shared.lastSecond.store(second, std::memory_order_relaxed); };
-    std::thread reader([&] {
-        try {
-            shared.read = readRecording(s.doc, path, observer);
-        } catch (...) {
-            shared.thrown = std::current_exception();
-        }
-        const std::lock_guard lock(shared.m);
-        shared.done = true;
-        shared.cv.notify_all();
-    });
-    // Whatever this thread meets, the reader is waited for: it uses shared.
-    struct Join {
-        std::thread& t;
-        ~Join() { t.join(); }
-    } join{reader};
-
-    int32_t shown = -1;
-    bool headerShown = false;
-    const auto started = std::chrono::steady_clock::now();
-    for (;;) {
-        std::unique_ptr<Document> header;
-        bool done = false;
-        {
-            std::unique_lock lock(shared.m);
-            // About every 20 ms the window's messages run.
-            shared.cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return shared.done || shared.header; });
-            header = std::move(shared.header);
-            done = shared.done;
-        }
-        const int32_t second = shared.lastSecond.load(std::memory_order_relaxed);
-        if (header) {
-            showHeader(*header);
-            headerShown = true;
-        }
-        if (second != shown) {
-            shown = second;
-            s.ui.setProgressPosition(second + 1);
-        }
-        // The accepted header is on screen before the pass ends, however
-        // short: the messages run once after it whatever the reading does.
-        // Before it they wait: the walk is a few small reads, and the first
-        // look at the window should show the new file's details.
-        if (done && !header)
-            break;
-        if (headerShown || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200))
-            s.ui.processEvents();
-        if (done)
-            break;
-    }
-    if (shared.thrown)
-        std::rethrow_exception(shared.thrown);
-    return std::move(shared.read);
-}
-
 
 void clearSecondGrid(Session& s)
 {
@@ -162,18 +73,18 @@ struct OpenUndo {
 
 } // namespace
 
-bool Open1Click(Session& s)
+void Open1Click(Session& s, std::function<void(bool opened)> then)
 {
-    if (s.loading || s.generating)
-        return false;
+    if (s.refuseWhileBusy())
+        return;
     // Before the open dialog: whatever is chosen, the break points on screen
     // are saved or let go first, or the Open does not happen at all.
     if (!mayLeaveRecording(s))
-        return false;
+        return;
     const std::optional<std::string> path =
         s.ui.chooseOpenFile({"", s.doc.sourceFolder, {}, {{"wave", "*.wav", "wav"}}, kOpenDialogName});
     if (!path)
-        return false;
+        return;
     const OpenUndo undo(s);
     Document& doc = s.doc;
     doc.sourcePath = *path;
@@ -182,94 +93,163 @@ bool Open1Click(Session& s)
     s.ui.setLabelText(LabelId::Label15, s.ui.outputFolder());
     doc.keepBreaksOnLoad = 0;
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
-    if (!loadSourceFile(s, doc.sourcePath)) {
-        undo.restore(s);
-        return false;
-    }
-    applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
-    s.announce(Change::Recording);
-    s.texts = {};
-    s.sleeve = {};
-    layTexts(s);
-    redrawTrackNames(s);
-    markSaved(s);
-    s.announce(Change::Texts);
-    offerBesideCue(s);
-    startHistory(s);
-    return true;
+    loadSourceFile(s, doc.sourcePath, [&s, undo, then = std::move(then)](LoadEnd end) {
+        if (end != LoadEnd::Loaded) {
+            undo.restore(s);
+            if (then)
+                then(false);
+            return;
+        }
+        applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
+        s.announce(Change::Recording);
+        s.texts = {};
+        s.sleeve = {};
+        layTexts(s);
+        redrawTrackNames(s);
+        markSaved(s);
+        s.announce(Change::Texts);
+        offerBesideCue(s);
+        startHistory(s);
+        if (then)
+            then(true);
+    });
 }
 
-void Button4Click(Session& s)
+void Button4Click(Session& s, std::function<void()> then)
 {
-    if (s.loading || s.generating)
+    if (s.refuseWhileBusy())
         return;
+    const OpenUndo undo(s);
     s.doc.keepBreaksOnLoad = 1;
     applyEnableSet(s.ui, EnableSetId::AllDisabledSet);
-    loadSourceFile(s, s.doc.sourcePath);
-    startHistory(s);
-    applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
-    // Announced whatever the load found: the file itself may have changed.
-    s.announce(Change::Recording);
+    loadSourceFile(s, s.doc.sourcePath, [&s, undo, then = std::move(then)](LoadEnd end) {
+        // A cancelled Re-load leaves everything as it was, the edits to undo too.
+        if (end == LoadEnd::Cancelled) {
+            undo.restore(s);
+            if (then)
+                then();
+            return;
+        }
+        startHistory(s);
+        applyEnableSet(s.ui, EnableSetId::FileLoadedSet);
+        // Announced whatever the load found: the file itself may have changed.
+        s.announce(Change::Recording);
+        if (then)
+            then();
+    });
 }
 
-bool loadSourceFile(Session& s, const std::string& path)
+void cancelLoad(Session& s)
 {
-    const BusyScope busy(s, &Session::loading);
+    if (s.loading)
+        s.jobs.cancel();
+}
+
+namespace {
+
+// The labels the header's acceptance draws, put back if the pass then fails
+// or is cancelled.
+struct HeaderShown {
+    bool shown = false;
+    std::string detailsBefore, breaksBefore;
+};
+
+// What the reading thread hands over: the read, and nothing of the session.
+struct LoadJob {
+    RecordingRead read;
+};
+
+} // namespace
+
+void loadSourceFile(Session& s, const std::string& path, std::function<void(LoadEnd)> then)
+{
     Surface& ui = s.ui;
+    const bool openWasEnabled = ui.isEnabled(ControlId::Open1);
+    s.loading = true;
+    ui.setEnabled(ControlId::Open1, false);
     ui.setLabelVisible(LabelId::Label8, true);
     ui.setLabelText(LabelId::Label8, "Loading...");
 
-    // What the header's acceptance draws, put back if the pass then fails.
-    const std::string detailsBefore = ui.labelText(LabelId::Label9);
-    const std::string breaksBefore = ui.labelText(LabelId::Label5);
-    bool headerShown = false;
-    const auto showHeader = [&](const Document& loading) {
-        headerShown = true;
-        ui.setLabelText(LabelId::Label9, fileDetailsText(loading));
-        ui.setLabelText(LabelId::Label5, std::to_string(loading.breakCount));
-        ui.setProgressRange(0, static_cast<int>(loading.waveInfo.duration));
+    auto header = std::make_shared<HeaderShown>();
+    header->detailsBefore = ui.labelText(LabelId::Label9);
+    header->breaksBefore = ui.labelText(LabelId::Label5);
+    // The read works on a copy: the live document is the window's alone, and
+    // the refusal rule keeps it as it is until the read is committed.
+    auto input = std::make_shared<const Document>(s.doc);
+    std::function<LoadJob(const JobControl&)> work = [input, path, header, &s](const JobControl& job) {
+        LoadObserver observer;
+        observer.headerAccepted = [&job, &s, header](const Document& loading) {
+            job.post([&s, header, details = fileDetailsText(loading), breaks = loading.breakCount,
+                      duration = loading.waveInfo.duration] {
+                header->shown = true;
+                s.ui.setLabelText(LabelId::Label9, details);
+                s.ui.setLabelText(LabelId::Label5, std::to_string(breaks));
+                s.ui.setProgressRange(0, static_cast<int>(duration));
+            });
+        };
+        observer.seconds.before = [&job](int32_t) { job.checkCancel(); };
+        observer.seconds.after = [&job](int32_t second) { job.progress(second + 1); };
+        LoadJob done{readRecording(*input, path, observer)};
+        return done;
     };
-    RecordingRead read = readOffThread(s, path, showHeader);
-    const LoadResult& result = read.result;
-    if (result.loaded())
-        commitRecording(s.doc, read);
-    if (!result.loaded()) {
-        if (headerShown) {
-            ui.setLabelText(LabelId::Label9, detailsBefore);
-            ui.setLabelText(LabelId::Label5, breaksBefore);
-            ui.setProgressPosition(0);
+    std::function<void(JobEnd<LoadJob>)> done = [&s, path, header, openWasEnabled,
+                                                 then = std::move(then)](JobEnd<LoadJob> end) {
+        Surface& ui = s.ui;
+        ui.setEnabled(ControlId::Open1, openWasEnabled);
+        s.loading = false;
+        const bool loaded = end.outcome == JobOutcome::Done && end.result && end.result->read.result.loaded();
+        if (!loaded) {
+            if (header->shown) {
+                ui.setLabelText(LabelId::Label9, header->detailsBefore);
+                ui.setLabelText(LabelId::Label5, header->breaksBefore);
+                ui.setProgressPosition(0);
+            }
+            if (end.outcome == JobOutcome::Cancelled) {
+                ui.setLabelVisible(LabelId::Label8, false);
+                then(LoadEnd::Cancelled);
+                return;
+            }
+            const std::string message =
+                end.outcome == JobOutcome::Done ? end.result->read.result.message
+                                                : "Can not load " + path + ": " + end.failureText();
+            ui.showMessage(message, msg::kErrorTitle, MessageIcon::Warning);
+            ui.setLabelVisible(LabelId::Label8, false);
+            then(LoadEnd::Refused);
+            return;
         }
-        ui.showMessage(result.message, msg::kErrorTitle, MessageIcon::Warning);
+        commitRecording(s.doc, end.result->read);
+
+        // A Re-load may have dropped breaks beyond the file's new end.
+        ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
+        fillSecondGrid(s);
+        ui.setProgressPosition(0);
+
+        applyEnableSet(ui, EnableSetId::LoadSucceededSet);
+        ui.setTimerEnabled(false);
         ui.setLabelVisible(LabelId::Label8, false);
-        return false;
-    }
-
-    // A Re-load may have dropped breaks beyond the file's new end.
-    ui.setLabelText(LabelId::Label5, std::to_string(s.doc.breakCount));
-    fillSecondGrid(s);
-    ui.setProgressPosition(0);
-
-    applyEnableSet(ui, EnableSetId::LoadSucceededSet);
-    ui.setTimerEnabled(false);
-    ui.setLabelVisible(LabelId::Label8, false);
-    // "Done" (or what a stop left) told of the tracks of the recording before.
-    ui.setLabelText(LabelId::Label11, "");
-    clearTrackGrid(s);
-    rebuildTracks(s);
-    // The slider shows the selected second of this recording, not the
-    // offset some second of the last one had.
-    ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, selectedSecond(s)));
-    // Read to the end of the file although its header said otherwise: said
-    // once, after the recording is on screen.
-    const WaveInfo& info = s.doc.waveInfo;
-    if (info.sizeBeyondHeader)
-        ui.showMessage(msg::sizeBeyondHeader(path, info.dataSize, info.audioBytes), msg::kSizeBeyondHeaderTitle,
-                       MessageIcon::Information);
-    return true;
+        // "Done" (or what a stop left) told of the tracks of the recording before.
+        ui.setLabelText(LabelId::Label11, "");
+        clearTrackGrid(s);
+        rebuildTracks(s);
+        // The slider shows the selected second of this recording, not the
+        // offset some second of the last one had.
+        ui.setSliderPosition(SliderId::TrackBar2, offsetOf(s.doc, selectedSecond(s)));
+        // Read to the end of the file although its header said otherwise: said
+        // once, after the recording is on screen.
+        const WaveInfo& info = s.doc.waveInfo;
+        if (info.sizeBeyondHeader)
+            ui.showMessage(msg::sizeBeyondHeader(path, info.dataSize, info.audioBytes), msg::kSizeBeyondHeaderTitle,
+                           MessageIcon::Information);
+        then(LoadEnd::Loaded);
+    };
+    s.jobs.start<LoadJob>(JobKind::Load, std::move(work), std::move(done),
+                          [&s](int second) { s.ui.setProgressPosition(second); });
 }
 
 void TrackBar1Change(Session& s)
 {
+    if (s.refuseWhileBusy())
+        return;
     const int position = s.ui.sliderPosition(SliderId::TrackBar1);
     s.ui.setLabelText(LabelId::Label2, std::to_string(position));
     s.doc.zeroLevel = position;

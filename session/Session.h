@@ -9,6 +9,7 @@
 #include "core/text/AlbumTexts.h"
 #include "export/GenerationOptions.h"
 #include "session/EditHistory.h"
+#include "session/Jobs.h"
 #include "session/Surface.h"
 
 #include <array>
@@ -54,9 +55,9 @@ private:
 public:
     Document& doc;
     Surface& ui;
-    // A load is running; a second one must not start inside its message pumping.
+    // A load job is running: its new document is not yet in place.
     bool loading = false;
-    // Track files are being written, into writingFolder.
+    // A generation job is writing track files, into writingFolder.
     bool generating = false;
     std::string writingFolder;
     // The user asked the running generation to stop (Esc, Tracks > "Stop
@@ -114,10 +115,27 @@ public:
     }
     uint64_t revision(Change change) const { return revisions_[static_cast<size_t>(change)]; }
 
+    // The one rule for every handler that could change the document while a
+    // load, a re-load or a generation runs: it calls this first and returns
+    // at once on true. The enable sets switch the controls off too, but a
+    // menu entry, a key, a dialog's button or a queued event may still reach
+    // a handler. Covered: Open1Click, Button4Click, Button3Click,
+    // Button10Click / ee1Click / toggleBreak, moveBreak, TrackBar1Change,
+    // TrackBar2Change, nudgeOffset, Button5Click, undoEdit, redoEdit,
+    // applyAnswered, ImportBreaksClick / importAnswered, setTexts,
+    // pasteSleeve, setSleeveLengths, setTrackFileOptions.
+    bool refuseWhileBusy() const { return loading || generating || jobs.running(); }
+
 private:
     std::vector<std::pair<int, Listener>> listeners_;
     int lastListener_ = 0;
     std::array<uint64_t, kChangeKinds> revisions_{};
+
+public:
+    // The document's long work (load, re-load, generation), one at a time.
+    // Last: destroyed first, so its thread is gone before anything it
+    // reports into.
+    JobRunner jobs{[this](std::function<void()> fn) { ui.post(std::move(fn)); }};
 };
 
 } // namespace qs

@@ -12,6 +12,7 @@
 #include "core/document/RowTexts.h" // kGridColumns
 #include "session/Dialogs.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,9 +102,11 @@ public:
     // the dialog at the folder (which ends in "/") and makes it the output folder.
     virtual void presetOutputFolder(const std::string& folder) = 0;
     virtual std::string outputFolder() const = 0;
-    // Lets pending window messages run inside a long loop.
-    virtual void processEvents() = 0;
-    // True once the user has asked to close the main window; long loops stop.
+    // Runs fn on the window's thread, after the events already waiting
+    // there. Callable from any thread: this is how a job (session/Jobs.h)
+    // reports its steps and its end.
+    virtual void post(std::function<void()> fn) = 0;
+    // True once the user has asked to close the main window.
     virtual bool closing() const = 0;
 };
 

@@ -98,6 +98,8 @@ namespace qs {
 
 void setTexts(Session& s, AlbumTexts texts, std::optional<SleeveList> sleeve)
 {
+    if (s.refuseWhileBusy())
+        return;
     recordEdit(s, edit::kEditTitles);
     s.texts = std::move(texts);
     if (sleeve)
@@ -134,6 +136,8 @@ bool laySleeveTitles(Session& s, bool overwrite)
 
 void pasteSleeve(Session& s, SleeveList list)
 {
+    if (s.refuseWhileBusy())
+        return;
     recordEdit(s, edit::kPasteTrackList);
     s.sleeve = std::move(list);
     if (laySleeveTitles(s, true)) {
@@ -145,6 +149,8 @@ void pasteSleeve(Session& s, SleeveList list)
 
 void setSleeveLengths(Session& s, std::vector<double> lengths)
 {
+    if (s.refuseWhileBusy())
+        return;
     if (lengths == s.sleeve.lengths)
         return;
     recordEdit(s, edit::kSleeveLengths);

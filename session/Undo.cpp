@@ -16,7 +16,7 @@ void settle(Session& s)
         s.history.settle(editState(s));
 }
 
-bool busy(const Session& s) { return s.loading || s.generating; }
+bool busy(const Session& s) { return s.refuseWhileBusy(); }
 
 // Every listed second exactly as the state has it, then one redraw.
 void restore(Session& s, const EditState& state)

@@ -94,6 +94,7 @@ void AnalysisService::require(const AnalysisSource& source, User user)
             posted = std::chrono::steady_clock::now();
         };
         AnalysisResult result;
+        std::exception_ptr thrown;
         // Nothing may leave this thread: an exception here would end the program.
         try {
             AnalysisObserver observer;
@@ -109,8 +110,12 @@ void AnalysisService::require(const AnalysisSource& source, User user)
             if (!waiting.levels.empty() || !waiting.min.empty())
                 post();
         } catch (...) {
-            result = analysisFailure(source.path, std::current_exception());
+            // Nothing allocated in here (a bad_alloc would throw again):
+            // the failure is made once the handler is left.
+            thrown = std::current_exception();
         }
+        if (thrown)
+            result = analysisFailure(source.path, thrown);
         QMetaObject::invokeMethod(this, [this, run, result] { onFinished(run, result); }, Qt::QueuedConnection);
     });
     emit started();

@@ -611,7 +611,9 @@ AnalysisSource analysisSourceOf(const Document& doc)
 
 AnalysisResult analysisFailure(const std::string& path, std::exception_ptr thrown)
 {
-    std::string reason = "an unexpected error";
+    // Only pointers inside the handlers: with the memory gone, a text made
+    // there would throw again. e.what() lives as long as thrown does.
+    const char* reason = "an unexpected error";
     try {
         if (thrown)
             std::rethrow_exception(thrown);

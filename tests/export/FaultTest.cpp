@@ -73,14 +73,18 @@ struct Scene {
     }
     std::string folder() const { return out.string() + "/"; }
     std::string trackPath(int k) const { return trackFileName(k, folder()); }
-    void generate() { Button3Click(s); }
+    void generate()
+    {
+        Button3Click(s);
+        finishJobs(ui, s);
+    }
     // Runs inject once, at the first look at the window's messages while
     // track k is being written: the tracks from k on are held at their first
     // block until then, so track k is surely half written.
     void duringTrack(int k, std::function<void()> inject)
     {
         held = std::make_unique<HeldTracks>(k);
-        ui.onProcessEvents = [this, k, inject, fired = false]() mutable {
+        ui.onPosted = [this, k, inject, fired = false]() mutable {
             if (!fired && ui.labelText(LabelId::Label11) == trackFileName(k, "")) {
                 fired = true;
                 inject();
@@ -91,7 +95,7 @@ struct Scene {
     // No more faults: the next generation runs as the program's does.
     void mendWriting()
     {
-        ui.onProcessEvents = nullptr;
+        ui.onPosted = nullptr;
         held.reset();
     }
     std::unique_ptr<HeldTracks> held;
@@ -152,6 +156,7 @@ void expectWindowStillWorks(Scene& sc)
     WavBuilder(WavFormat{1, 1, 8000, 8, false}).tone(2.5).write(other);
     sc.ui.openAnswers.push_back(other);
     Open1Click(sc.s);
+    finishJobs(sc.ui, sc.s);
     ASSERT_TRUE(sc.ui.messages.empty()) << sc.ui.messages.front().text;
     EXPECT_EQ(sc.s.doc.sourcePath, other);
     EXPECT_EQ(sc.s.doc.secondRowCount, 4);
@@ -187,6 +192,7 @@ void rewriteSource(Scene& sc)
 {
     sc.wav.write(sc.source);
     Button4Click(sc.s);
+    finishJobs(sc.ui, sc.s);
 }
 
 std::vector<Fault> faults()
@@ -449,12 +455,14 @@ TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
     // Track 1 is held half written until the stop has been asked for: the
     // pumps after it wait for the writing thread to give the track up.
     HeldTracks held(1);
-    sc.ui.onProcessEvents = [&sc, &held] {
+    sc.ui.onPosted = [&sc, &held] {
         if (sc.ui.labelText(LabelId::Label11) != "Track010.wav")
             return;
         if (sc.ui.closing())
             held.release();
+        // As the window's close does: the flag, and the job cancelled.
         sc.ui.requestClose();
+        stopForClose(sc.s);
     };
     sc.generate();
     EXPECT_TRUE(sc.ui.messages.empty());

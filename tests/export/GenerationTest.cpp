@@ -309,7 +309,7 @@ TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
     c.open(source);
     c.breakAt(10);
     c.ui.progressHistory.clear();
-    c.ui.processEventsCalls = 0;
+    c.ui.postedRuns = 0;
     c.generateInto(out);
     ASSERT_TRUE(c.ui.messages.empty());
 
@@ -332,7 +332,7 @@ TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
     expected.push_back(0);
     EXPECT_EQ(c.ui.progressHistory, expected);
     // Messages are processed between blocks, not between bytes.
-    EXPECT_LE(c.ui.processEventsCalls, 210);
+    EXPECT_LE(c.ui.postedRuns, 210);
 
     EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
     EXPECT_EQ(c.ui.labelText(LabelId::Label8), "Writing...");
@@ -421,7 +421,7 @@ TEST_F(CdRecording, OpenIsDisabledOnlyWhileFilesAreWritten)
         c.breakAt(10);
         c.ui.setEnabled(ControlId::Open1, openBefore);
         int pumps = 0;
-        c.ui.onProcessEvents = [&] {
+        c.ui.onPosted = [&] {
             ++pumps;
             EXPECT_FALSE(c.ui.isEnabled(ControlId::Open1));
             EXPECT_TRUE(c.s.generating);

@@ -111,6 +111,7 @@ std::vector<MemorySurface::Message> openingMessages(const std::string& path)
     FormCreate(s);
     ui.openAnswers.push_back(path);
     Open1Click(s);
+    finishJobs(ui, s);
     return ui.messages;
 }
 

@@ -110,6 +110,7 @@ public:
         FormCreate(s);
         ui.openAnswers.push_back(scratch().baseline());
         Open1Click(s);
+        finishJobs(ui, s);
         check(ui.messages.empty(), "the baseline recording did not load");
     }
 
@@ -270,6 +271,7 @@ void loadAndCut(const uint8_t* data, size_t size)
     ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     ui.openAnswers.push_back(dir.input());
     Open1Click(s);
+    finishJobs(ui, s);
 
     // The same walk over the bytes in memory, to hold the file reader to it.
     MemoryByteStream memory(std::vector<uint8_t>(data, data + size));
@@ -311,6 +313,7 @@ void loadAndCut(const uint8_t* data, size_t size)
 
     ui.chooseOutputFolder(dir.outFolder());
     Button3Click(s);
+    finishJobs(ui, s);
     // Cuts that leave a track empty are refused with one box naming them, and
     // nothing is written; every other set of cuts is written whole.
     if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
@@ -348,6 +351,7 @@ void loadAndCut(const uint8_t* data, size_t size)
     const int32_t breaksBefore = doc.breakCount;
     ui.moveSlider(SliderId::TrackBar1, pick.zeroLevel());
     Button4Click(s);
+    finishJobs(ui, s);
     check(ui.messages.empty(), "Re-load of an unchanged file failed");
     check(doc.breakCount == breaksBefore && doc.trackCount == breaksBefore + 1, "Re-load lost break points");
 }

@@ -68,7 +68,7 @@ TEST(Load, OpenDisablesEverythingWhileTheScanRuns)
     const std::string path = recording(second, "b.wav", 2.0, 3.0);
 
     int calls = 0;
-    d.ui.onProcessEvents = [&] {
+    d.ui.onPosted = [&] {
         if (calls++ > 0)
             return;
         for (C c : kSetControls)
@@ -339,9 +339,9 @@ TEST(Load, OpenFromTheMenuDuringALoadStartsNothing)
     const std::string other = recording(dir, "other.wav", 2.0, 6.0);
     Desk d;
     int depth = 0, deepest = 0;
-    d.ui.onProcessEvents = [&] {
+    d.ui.onPosted = [&] {
         deepest = std::max(deepest, ++depth);
-        if (d.ui.processEventsCalls == 1) {
+        if (d.ui.postedRuns == 1) {
             d.ui.openAnswers.push_back(other);
             Open1Click(d.s);
         }
@@ -355,7 +355,7 @@ TEST(Load, OpenFromTheMenuDuringALoadStartsNothing)
     expectFileLoadedSet(d.ui);
 
     // Once the load is over, Open works again.
-    d.ui.onProcessEvents = nullptr;
+    d.ui.onPosted = nullptr;
     d.ui.openAnswers.clear();
     d.open(other);
     EXPECT_EQ(d.doc().sourcePath, other);

@@ -74,6 +74,7 @@ protected:
         WavBuilder().silence(r.seconds).write(path);
         ui.openAnswers.push_back(path);
         Open1Click(s);
+        finishJobs(ui, s);
         ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text;
         for (const auto& [second, ms] : r.offsets) {
             select(second);

@@ -160,13 +160,15 @@ TEST_F(Decisions, OpenAsksToSaveChangedBreakPointsAndEachAnswerDoesWhatItSays)
     // Cancel: the Open does not happen, nothing is chosen.
     d.ui.choiceAnswers = {Choice::Cancel};
     d.ui.openAnswers = {b};
-    EXPECT_FALSE(Open1Click(d.s));
+    Open1Click(d.s);
+    EXPECT_FALSE(d.s.jobs.running());
     EXPECT_EQ(d.doc().sourcePath, a);
     EXPECT_EQ(d.ui.openAnswers.size(), 1u) << "asked before the open dialog";
 
     // Save: written beside the recording, then the other one opens.
     d.ui.choiceAnswers = {Choice::Save};
-    EXPECT_TRUE(Open1Click(d.s));
+    Open1Click(d.s);
+    finishJobs(d.ui, d.s);
     EXPECT_EQ(d.doc().sourcePath, b);
     EXPECT_EQ(contents(dir / "side A.cue"), "FILE \"side A.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                             "  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n");
@@ -175,7 +177,8 @@ TEST_F(Decisions, OpenAsksToSaveChangedBreakPointsAndEachAnswerDoesWhatItSays)
     // Opening A again offers its cue sheet; loaded, it counts as saved.
     d.ui.openAnswers = {a};
     d.ui.yesNoAnswers = {true};
-    EXPECT_TRUE(Open1Click(d.s));
+    Open1Click(d.s);
+    finishJobs(d.ui, d.s);
     EXPECT_EQ(breaks(), (Breaks{{5, 0}}));
     EXPECT_FALSE(leaveQuestion(d.s));
     // Typed texts are a change too; Discard lets them go.

@@ -90,6 +90,7 @@ TEST_F(Screen, EachMomentOfASessionEnablesWhatTheUserCanDoThen)
 
     d.ui.openAnswers = {(dir / "missing.wav").string()};
     Open1Click(d.s);
+    finishJobs(d.ui, d.s);
     ASSERT_EQ(d.ui.messages.size(), 1u);
     EXPECT_EQ(enabled(), kLoaded) << "a refused Open leaves them as they were";
     d.ui.messages.clear();
@@ -108,7 +109,7 @@ TEST_F(Screen, EachMomentOfASessionEnablesWhatTheUserCanDoThen)
     // During the generation, as the window pumps its messages: nothing but
     // what cannot harm the tracks being written.
     std::string during;
-    d.ui.onProcessEvents = [&] {
+    d.ui.onPosted = [&] {
         if (during.empty())
             during = enabled();
     };

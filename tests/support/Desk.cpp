@@ -20,9 +20,14 @@ void Desk::open(const std::string& path)
 {
     ui.openAnswers.push_back(path);
     Open1Click(s);
+    finishJobs(ui, s);
 }
 
-void Desk::reload() { Button4Click(s); }
+void Desk::reload()
+{
+    Button4Click(s);
+    finishJobs(ui, s);
+}
 
 void Desk::setZeroLevel(int level) { ui.moveSlider(SliderId::TrackBar1, level); }
 
@@ -46,6 +51,7 @@ void Desk::generateInto(const std::string& folder)
 {
     ui.chooseOutputFolder(folder);
     Button3Click(s);
+    finishJobs(ui, s);
 }
 
 void Desk::toggleAt(int second)

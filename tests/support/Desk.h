@@ -24,6 +24,8 @@ public:
     Session s;
     Document& doc() { return s.doc; }
 
+    // Each of these returns once its job has ended, its end shown, as the
+    // window shows it when the job's last event has run.
     // File > "Open" with the dialog answering path.
     void open(const std::string& path);
     // "Re-load".

@@ -5,6 +5,8 @@
 #include "session/SecondSelection.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace qs {
 
@@ -32,7 +34,13 @@ const char* nameOf(SliderId id) { return id == SliderId::TrackBar1 ? "TrackBar1"
 std::string called(const char* what, const char* control) { return std::string(what) + "(" + control + ")"; }
 } // namespace
 
-MemorySurface::MemorySurface()
+struct MemorySurface::PostQueue {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> events;
+};
+
+MemorySurface::MemorySurface() : posted_(std::make_shared<PostQueue>())
 {
     // The design texts, before the window's creation handler has run.
     labels_[at(LabelId::Label2)].text = "Label2";
@@ -224,11 +232,46 @@ std::optional<std::string> MemorySurface::chooseFolderName(const std::string&)
     return answer;
 }
 
-void MemorySurface::processEvents()
+
+void MemorySurface::post(std::function<void()> fn)
 {
-    ++processEventsCalls;
-    if (onProcessEvents)
-        onProcessEvents();
+    const std::lock_guard lock(posted_->m);
+    posted_->events.push_back(std::move(fn));
+    posted_->cv.notify_all();
+}
+
+bool MemorySurface::runPosted()
+{
+    bool ran = false;
+    for (;;) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(posted_->m);
+            if (posted_->events.empty())
+                return ran;
+            next = std::move(posted_->events.front());
+            posted_->events.pop_front();
+        }
+        ran = true;
+        ++postedRuns;
+        next();
+        if (onPosted)
+            onPosted();
+    }
+}
+
+void MemorySurface::waitForPosted()
+{
+    std::unique_lock lock(posted_->m);
+    posted_->cv.wait(lock, [this] { return !posted_->events.empty(); });
+}
+
+void finishJobs(MemorySurface& ui, Session& s)
+{
+    while (s.jobs.running()) {
+        ui.waitForPosted();
+        ui.runPosted();
+    }
 }
 
 void bindDocumentHandlers(MemorySurface& ui, Session& s)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace qs {
@@ -66,7 +67,8 @@ public:
     std::optional<std::string> chooseFolderName(const std::string& inFolder) override;
     void presetOutputFolder(const std::string& folder) override { outputFolder_ = folder; }
     std::string outputFolder() const override { return outputFolder_; }
-    void processEvents() override;
+    // Queued, run by runPosted on the test's thread (the window's).
+    void post(std::function<void()> fn) override;
     bool closing() const override { return closing_; }
 
     const GridCells& grid(GridId id) const { return grids_[static_cast<size_t>(id)]; }
@@ -85,8 +87,14 @@ public:
     // What the window's event bindings would run. Unset handlers do nothing.
     std::function<void(SliderId)> onSliderChanged;
     std::function<void()> onGrid1Click;
-    // Runs inside processEvents: a test's way to act in the middle of a long loop.
-    std::function<void()> onProcessEvents;
+    // Runs after each posted event: a test's way to act while a job runs
+    // (the window's thread is free between a job's events).
+    std::function<void()> onPosted;
+    // Runs the events posted so far, and those they post, in order; false
+    // when there were none.
+    bool runPosted();
+    // Waits until an event is posted (a job's thread posts it).
+    void waitForPosted();
     // Called at every message box; the box itself never blocks.
     std::function<void(const Message&)> onMessage;
 
@@ -113,7 +121,8 @@ public:
     std::map<std::string, int> calls;
     std::vector<Message> messages;
     int timerInterval = 0;
-    int processEventsCalls = 0;
+    // The posted events run so far.
+    int postedRuns = 0;
     // Every value ProgressBar1 was set to, for the tests of its steps.
     std::vector<int> progressHistory;
 
@@ -135,11 +144,16 @@ private:
     bool timerOn_ = false;
     bool closing_ = false;
     std::string outputFolder_;
+    struct PostQueue;
+    std::shared_ptr<PostQueue> posted_;
 };
 
 class Session;
 // Binds the in-memory surface's events to the document handlers (the sliders'
 // change handlers and the seconds grid's click), as the window binds its own.
 void bindDocumentHandlers(MemorySurface& ui, Session& s);
+// Runs the posted events until the session's job has ended: what returning
+// to the window's event loop until then does.
+void finishJobs(MemorySurface& ui, Session& s);
 
 } // namespace qs

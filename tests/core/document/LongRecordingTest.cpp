@@ -151,6 +151,7 @@ TEST(LongRecording, CdFileJustUnder4GiBListsItsSecondsAndCutsBeyond2GiBExactly)
     fs::create_symlink("/dev/null", out / "Track020.wav");
     w.ui.chooseOutputFolder(out.string() + "/");
     Button3Click(w.s);
+    finishJobs(w.ui, w.s);
     ASSERT_TRUE(w.ui.messages.empty()) << w.ui.messages.front().text;
 
     const struct {
