@@ -69,6 +69,8 @@ struct JobCancelled {};
 class JobControl {
 public:
     bool cancelled() const { return cancel_->load(std::memory_order_relaxed); }
+    // The token itself, for work that takes one (the track finder).
+    const std::atomic<bool>* token() const { return cancel_.get(); }
     // Throws JobCancelled when the token is set.
     void checkCancel() const
     {

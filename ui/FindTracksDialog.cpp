@@ -1,4 +1,5 @@
 #include "ui/FindTracksDialog.h"
+#include "ui/FindTracksTexts.h"
 
 #include "core/analysis/FinderTexts.h"
 #include "core/document/BreakPoints.h"
@@ -38,36 +39,17 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <cmath>
 #include <map>
 #include <utility>
 
 namespace qs::ui {
 
+using namespace findtracks;
+
 namespace {
-
-constexpr FinderPreset kPresets[] = {FinderPreset::Vinyl, FinderPreset::Tape, FinderPreset::Live};
-constexpr int kDefaultTrackCount = 10;
-
-// h:mm:ss.mmm, rounded to the millisecond.
-QString cutTimeText(double seconds)
-{
-    const long long ms = std::llround(std::max(seconds, 0.0) * 1000.0);
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000)
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
-QString dbText(double db) { return QString::number(db, 'f', 1); }
-
-QString qstr(const std::string& text) { return QString::fromStdString(text); }
 
 template <class Widget>
 Widget* named(Widget* w, const char* name)
@@ -86,7 +68,8 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy)
 } // namespace
 
 FindTracksDialog::FindTracksDialog(TForm1& window)
-    : QDialog(nullptr), window_(window), session_(window.session()), analysis_(window.analysis())
+    : QDialog(nullptr), window_(window), session_(window.session()), analysis_(window.analysis()),
+      finder_([this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); })
 {
     setObjectName(QStringLiteral("FindTracks"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -340,310 +323,6 @@ void FindTracksDialog::presetChosen()
     MinGap->setValue(s.minGapSeconds);
     MinTrack->setValue(s.minTrackSeconds);
 }
-
-void FindTracksDialog::FindClick()
-{
-    if (waiting_)
-        return;
-    // A load rewrites the document in place while it pumps messages; a
-    // generation reads the break points the proposal would be set against.
-    if (session_.loading || session_.generating) {
-        Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
-        return;
-    }
-    if (lastListed(session_.doc) < 0) {
-        Note->setText(QStringLiteral("Open a recording first."));
-        return;
-    }
-    const std::optional<std::vector<double>> lengths = sleeveLengths();
-    if (!lengths || lengths->size() == 1) {
-        Note->setText(QStringLiteral("The sleeve lengths are two lengths or more, m:ss each, separated by commas: "
-                                     "3:45, 4:12."));
-        SleeveLengths->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // Typed here, they are the recording's from now on, as a pasted list is.
-    setSleeveLengths(session_, *lengths);
-    const Document& doc = session_.doc;
-    const AnalysisSource source = analysisSourceOf(doc);
-    if (analysis_.holds(source) && analysis_.complete()) {
-        propose();
-        return;
-    }
-    beginPass();
-    analysis_.require(source, AnalysisService::Finder);
-}
-
-void FindTracksDialog::beginPass()
-{
-    waiting_ = true;
-    clearProposal(QStringLiteral("Reading the recording..."));
-    FindButton->setEnabled(false);
-    CancelButton->setEnabled(true);
-    window_.holdLoadAndGenerate(true);
-    window_.setProgressRange(0, 100);
-    window_.setProgressPosition(0);
-}
-
-void FindTracksDialog::endPass()
-{
-    waiting_ = false;
-    window_.setProgressPosition(0);
-    window_.holdLoadAndGenerate(false);
-    CancelButton->setEnabled(false);
-    FindButton->setEnabled(true);
-    // Focus may have sat on Cancel, now disabled.
-    if (isVisible() && !focusWidget())
-        FindButton->setFocus(Qt::OtherFocusReason);
-}
-
-void FindTracksDialog::CancelClick()
-{
-    if (proposalCancel_) {
-        // propose() sees it when the finder returns, soon after.
-        proposalCancel_->store(true);
-        return;
-    }
-    if (!waiting_)
-        return;
-    // The pass stops, unless the waveform panel still draws from it.
-    analysis_.release(AnalysisService::Finder);
-    endPass();
-    Note->setText(QStringLiteral("Cancelled."));
-}
-
-void FindTracksDialog::passFinished(bool ok, const QString& error)
-{
-    endPass();
-    if (ok) {
-        propose();
-        return;
-    }
-    Note->setText(QString());
-    window_.showMessage(error.toStdString(), msg::kErrorTitle, MessageIcon::Warning);
-}
-
-void FindTracksDialog::propose()
-{
-    const std::shared_ptr<const Analysis> analysis = analysis_.analysis();
-    if (!analysis || !analysis_.complete())
-        return;
-    const FinderSettings used = settings();
-    // Over hours of levels the finder takes a good part of a second: it runs
-    // on a thread of its own while the window's messages go on. Another
-    // proposal asked for meanwhile, or a new recording, makes this one
-    // stale, and it is dropped.
-    const int ticket = ++proposals_;
-    const uint64_t recording = session_.revision(Change::Recording);
-    FindButton->setEnabled(false);
-    // Fitting thousands of sleeve lengths takes a while: the status says
-    // what runs, and Cancel ends it.
-    clearProposal(used.durations.size() >= 2 ? QStringLiteral("Fitting the lengths...")
-                                             : QStringLiteral("Finding the tracks..."));
-    const auto cancel = std::make_shared<std::atomic<bool>>(false);
-    proposalCancel_ = cancel;
-    CancelButton->setEnabled(true);
-    std::future<FinderResult> pending = std::async(
-        std::launch::async, [analysis, used, cancel] { return findTracks(*analysis, used, cancel.get()); });
-    // Messages first: a Cancel already queued is seen however soon the
-    // finder returns.
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
-    if (proposalCancel_ == cancel) {
-        proposalCancel_.reset();
-        CancelButton->setEnabled(waiting_);
-    }
-    const struct FindAgain {
-        FindTracksDialog& d;
-        ~FindAgain()
-        {
-            d.FindButton->setEnabled(!d.waiting_);
-            // Focus may have sat on Cancel, now disabled.
-            if (d.isVisible() && !d.focusWidget())
-                d.FindButton->setFocus(Qt::OtherFocusReason);
-        }
-    } findAgain{*this};
-    const FinderResult found = pending.get();
-    if (cancel->load()) {
-        if (ticket == proposals_)
-            Note->setText(QStringLiteral("Cancelled."));
-        return;
-    }
-    if (ticket != proposals_ || session_.revision(Change::Recording) != recording)
-        return;
-    markProposal(false);
-    cuts_ = listedCuts(session_.doc, found.cuts);
-    fillRows(found, analysis->rate > 0 ? static_cast<double>(analysis->frames) / analysis->rate : 0.0);
-
-    QString note = qstr(finderStatus(found, used));
-    const std::string more = !found.shortfall.empty() ? found.shortfall : finderAdvice(found, used);
-    if (!more.empty())
-        note += QLatin1Char('\n') + qstr(more);
-    Note->setText(note);
-    // The greyed field shows what the automatic setting came to.
-    if (AutomaticThreshold->isChecked())
-        Threshold->setValue(found.thresholdDb);
-    ThresholdUsed->setText(qstr(thresholdUsedText(found)));
-    ApplyButton->setEnabled(!cuts_.empty());
-    markProposal(true);
-}
-
-double FindTracksDialog::planSeconds(double cut) const
-{
-    const int rate = static_cast<int>(session_.doc.waveInfo.samplesPerSec);
-    if (rate <= 0)
-        return cut;
-    const BreakAt at = cutToBreak(cut);
-    return static_cast<double>(cutFrame(at.second, at.offsetMs, rate)) / rate;
-}
-
-void FindTracksDialog::fillRows(const FinderResult& found, double audioSeconds)
-{
-    const int tracks = static_cast<int>(cuts_.size()) + 1;
-    // The sleeve's comparison only when every track of the proposal has one
-    // (a cut off the listed seconds would shift them).
-    const bool sleeve = found.lengths.size() == static_cast<size_t>(tracks);
-    CutList->setColumnHidden(SleeveColumn, !sleeve);
-    CutList->setRowCount(0);
-    CutList->setRowCount(tracks);
-    for (int k = 0; k < tracks; ++k) {
-        // Where the cut plan will put the cuts once applied: each on its
-        // second's frame plus the offset, the last track to the end.
-        const double start = k == 0 ? 0.0 : planSeconds(cuts_[static_cast<size_t>(k - 1)].time);
-        const double end = k + 1 < tracks ? planSeconds(cuts_[static_cast<size_t>(k)].time) : audioSeconds;
-        const double length = end - start;
-        QString cells[ColumnCount] = {QString::number(k + 1), cutTimeText(start)};
-        if (k > 0) {
-            const ProposedCut& c = cuts_[static_cast<size_t>(k - 1)];
-            cells[GapFromColumn] = cutTimeText(c.gapStart);
-            cells[GapToColumn] = cutTimeText(c.gapEnd);
-            cells[GapLengthColumn] = QString::number(c.gapEnd - c.gapStart, 'f', 3);
-            cells[GapLevelColumn] = dbText(c.levelDb);
-            cells[KindColumn] = c.kind == CutKind::Gap ? QStringLiteral("gap") : QStringLiteral("valley");
-        } else {
-            cells[KindColumn] = QStringLiteral("start");
-        }
-        cells[LengthColumn] = qstr(lengthText(length));
-        bool differs = false;
-        if (sleeve) {
-            const TrackLength& t = found.lengths[static_cast<size_t>(k)];
-            differs = t.differs;
-            cells[SleeveColumn] = qstr(lengthText(t.expected));
-            if (differs) {
-                const double d = t.found - t.expected;
-                cells[SleeveColumn] += QStringLiteral(" (%1 s %2: listen)")
-                                           .arg(std::lround(std::fabs(d)))
-                                           .arg(d > 0 ? QStringLiteral("longer") : QStringLiteral("shorter"));
-            }
-        }
-        for (int col = 0; col < ColumnCount; ++col) {
-            auto* item = new QTableWidgetItem(cells[col]);
-            if (col != KindColumn && col != SleeveColumn)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (differs && (col == LengthColumn || col == SleeveColumn)) {
-                item->setForeground(QColor(176, 0, 0));
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-                item->setToolTip(qstr(lengthComparison(found.lengths[static_cast<size_t>(k)])));
-            }
-            CutList->setItem(k, col, item);
-        }
-    }
-}
-
-void FindTracksDialog::clearProposal(const QString& note)
-{
-    markProposal(false);
-    cuts_.clear();
-    CutList->setRowCount(0);
-    ThresholdUsed->clear();
-    ApplyButton->setEnabled(false);
-    Note->setText(note);
-}
-
-void FindTracksDialog::markProposal(bool on)
-{
-    std::map<int, QString> marks;
-    std::vector<double> times;
-    if (on)
-        for (const ProposedCut& c : cuts_) {
-            marks[cutToBreak(c.time).second + 1] = QStringLiteral("Proposed cut at %1").arg(cutTimeText(c.time));
-            times.push_back(c.time);
-        }
-    window_.StringGrid1->cells().setMarks(std::move(marks));
-    marked_ = on && !cuts_.empty();
-    emit proposalShown(isVisible() ? times : std::vector<double>());
-}
-
-void FindTracksDialog::ApplyClick()
-{
-    if (cuts_.empty())
-        return;
-    if (session_.loading || session_.generating) {
-        Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
-        return;
-    }
-    const std::optional<Question> question = applyQuestion(session_, cuts_.size());
-    const Choice answer = question ? window_.ask(*question) : Choice::Add;
-    // The box waited in a loop of its own: a recording loaded meanwhile
-    // took the proposal with it (cuts_ is empty then).
-    if (!applyAnswered(session_, cuts_, answer))
-        return;
-    const Document& doc = session_.doc;
-    markProposal(false);
-    Note->setText(QStringLiteral("Applied: %1 break %2.")
-                      .arg(doc.breakCount)
-                      .arg(doc.breakCount == 1 ? QStringLiteral("point") : QStringLiteral("points")));
-}
-
-void FindTracksDialog::selectCutSecond(int row)
-{
-    // Row 0 is the first track, which starts on second 0; row k the track
-    // cut k - 1 starts.
-    if (row < 0 || row > static_cast<int>(cuts_.size()) || !window_.StringGrid1->isEnabled())
-        return;
-    const int second = row == 0 ? 0 : cutToBreak(cuts_[static_cast<size_t>(row - 1)].time).second;
-    // As a click on its row; on the row already current, nothing.
-    if (window_.currentRow(GridId::StringGrid1) != second + 1)
-        window_.guarded([this, second] { selectSecond(session_, second); });
-}
-
-void FindTracksDialog::recordingChanged()
-{
-    // The window drops its analysis next.
-    if (waiting_)
-        endPass();
-    clearProposal(QString());
-    // The count belongs to the recording; the preset, gaps and threshold are
-    // the user's way of working and stay. A re-load is the same recording.
-    if (session_.doc.sourcePath != recording_) {
-        recording_ = session_.doc.sourcePath;
-        AutomaticTracks->setChecked(true);
-        TrackCount->setValue(kDefaultTrackCount);
-        // Lengths typed for the last one and never used go with it.
-        SleeveLengths->clear();
-        shownSleeve_.clear();
-    }
-    showSleeve();
-}
-
-void FindTracksDialog::shutDown()
-{
-    if (waiting_) {
-        analysis_.release(AnalysisService::Finder);
-        endPass();
-    }
-    hide();
-}
-
-void FindTracksDialog::reject()
-{
-    CancelClick();
-    hide();
-}
-
 void FindTracksDialog::pasteTrackList(const std::string& list)
 {
     SleeveList sleeve;

@@ -25,10 +25,11 @@
 // Closing it (Close, Esc, the close box) stops a pass that is reading.
 
 #include "core/analysis/TrackFinder.h"
+#include "session/Jobs.h"
 
 #include <QDialog>
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,7 +136,11 @@ private:
     void beginPass();
     void endPass();
     void passFinished(bool ok, const QString& error);
+    // Runs the finder as a job over the complete analysis.
     void propose();
+    // The finder's end, on the window's thread.
+    void proposalFound(const Analysis& analysis, const FinderSettings& used, uint64_t recording,
+                       JobEnd<FinderResult> end);
     void clearProposal(const QString& note);
     void markProposal(bool on);
     void selectCutSecond(int row);
@@ -150,14 +155,14 @@ private:
     Session& session_;
     AnalysisService& analysis_;
     bool waiting_ = false; // Find waits for the pass: the bar and Cancel are ours
-    // Set while the finder runs on its thread (a sleeve fit may take a
-    // while): Cancel sets it, and the proposal is dropped.
-    std::shared_ptr<std::atomic<bool>> proposalCancel_;
-    int proposals_ = 0;    // finder runs asked for: a later one makes an earlier one stale
     std::vector<ProposedCut> cuts_;
     bool marked_ = false; // the proposal is marked (found, not applied)
     std::string recording_; // the recording the track count was chosen for
     std::vector<double> shownSleeve_; // the session's lengths the field was last given
+    // A proposal was asked for while the finder ran: it runs at the end.
+    bool proposeAgain_ = false;
+    // The finder's job. Last: it goes first, and its thread with it.
+    JobRunner finder_;
 };
 
 } // namespace qs::ui
