@@ -636,6 +636,20 @@ Analysis emptyAnalysis(const AnalysisSource& source)
     a.blockFrames = blockFramesOf(source.info);
     a.fine = {kFinePeakFrames, source.info.channels, {}, {}};
     a.coarse = {kCoarsePeakFrames, source.info.channels, {}, {}};
+    // Room for the whole pass at once: the window's thread appends each piece
+    // as it comes, and a vector doubling past tens of MiB (a three-hour side
+    // holds about 30 MiB of fine peaks) copies it all in one go, a stall of
+    // a quarter of a second. A reservation is only address space until the
+    // pieces fill it.
+    const auto ch = static_cast<size_t>(std::max(a.channels, 0));
+    if (a.blockFrames > 0)
+        a.levels.reserve(static_cast<size_t>((a.frames + a.blockFrames - 1) / a.blockFrames));
+    const auto fineEntries = static_cast<size_t>((a.frames + kFinePeakFrames - 1) / kFinePeakFrames);
+    a.fine.min.reserve(fineEntries * ch);
+    a.fine.max.reserve(fineEntries * ch);
+    const auto coarseEntries = static_cast<size_t>((a.frames + kCoarsePeakFrames - 1) / kCoarsePeakFrames);
+    a.coarse.min.reserve(coarseEntries * ch);
+    a.coarse.max.reserve(coarseEntries * ch);
     return a;
 }
 
