@@ -38,7 +38,7 @@ public:
 
 void repaint(qs::ui::TForm1& w)
 {
-    w.processEvents();
+    QCoreApplication::processEvents();
     benchmark::DoNotOptimize(w.StringGrid1->grab());
 }
 

@@ -4,8 +4,8 @@
 //
 // The logic writes cells one at a time (a load of a long recording writes
 // several hundred thousand). Writing a cell only records the changed rows;
-// one dataChanged covering them all goes out when flush() runs, either queued
-// after the first write or from the window's processEvents.
+// one dataChanged covering them all goes out when flush() runs, queued after
+// the first write.
 
 #include "session/GridCells.h"
 

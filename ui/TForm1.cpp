@@ -189,6 +189,10 @@ void TForm1::buildMenus()
         entry(File1, "ImportBreaksEntry", "&Import Break Points...", QKeySequence(Qt::CTRL | Qt::Key_I));
     ExportCueEntry = entry(File1, "ExportCueEntry", "&Export Cue Sheet...", QKeySequence(Qt::CTRL | Qt::Key_E));
     File1->addSeparator();
+    // Esc as "Stop Writing" has it: never on together, so never ambiguous.
+    StopLoadingEntry = entry(File1, "StopLoadingEntry", "&Stop Loading", QKeySequence(Qt::Key_Escape));
+    StopLoadingEntry->setEnabled(false);
+    File1->addSeparator();
     Exit1 = entry(File1, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -359,19 +363,21 @@ void TForm1::bindButtons()
     Session& s = session_;
     bind(Button1, [this] { controller_.Button1Click(); });
     bind(Button2, [this] { controller_.Button2Click(); });
-    // Generate Files pumps messages while its threads write: Esc and Tracks >
-    // "Stop Writing" reach the session meanwhile.
+    // Generate Files runs as a job: Esc and Tracks > "Stop Writing" reach
+    // the session while it writes.
     bind(Button3, [this, &s] {
-        StopWritingEntry->setEnabled(true);
-        Button3Click(s);
-        StopWritingEntry->setEnabled(false);
+        Button3Click(s, generationOptions(s), [this] { showJobStops(); });
+        showJobStops();
     });
     // The file may have changed since the finder read it: its reading goes
     // first, whatever the Re-load then finds.
     bind(Button4, [this, &s] {
+        if (s.refuseWhileBusy())
+            return;
         findTracks_->recordingChanged();
         analysis_->drop();
-        Button4Click(s);
+        Button4Click(s, [this] { showJobStops(); });
+        showJobStops();
     });
     bind(Button5, [&s] { Button5Click(s); });
     bind(Button6, [this] { controller_.Button6Click(); });
@@ -418,6 +424,7 @@ void TForm1::bindMenus()
     connect(Edit1, &QMenu::aboutToShow, this, [this] { guarded([this] { refreshEditEntries(); }); });
     Session& s = session_;
     connect(StopWritingEntry, &QAction::triggered, this, [&s] { stopWriting(s); });
+    connect(StopLoadingEntry, &QAction::triggered, this, [&s] { cancelLoad(s); });
     connect(ee1, &QAction::triggered, this, [this, &s] { guarded([&s] { ee1Click(s); }); });
     connect(trackFiles_.get(), &QDialog::accepted, this, [this] {
         guarded([this] {
@@ -461,9 +468,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == menuBar() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && StopWritingEntry->isEnabled() &&
-            e->type() == QEvent::KeyPress)
-            StopWritingEntry->trigger();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && e->type() == QEvent::KeyPress) {
+            if (StopWritingEntry->isEnabled())
+                StopWritingEntry->trigger();
+            else if (StopLoadingEntry->isEnabled())
+                StopLoadingEntry->trigger();
+        }
         return false; // and the menu bar lets the keyboard go
     }
     if (e->type() != QEvent::KeyPress)
@@ -556,18 +566,20 @@ void TForm1::guarded(const std::function<void()>& handler)
     --handlerDepth_;
     if (handlerDepth_ == 0)
         refreshEditEntries();
-    // A close asked for while a load or a generation ran waited for its end.
-    if (handlerDepth_ == 0 && closeRequested_ && !session_.loading && !session_.generating && isVisible())
+    // A close asked for while a load or a generation ran waited for its end
+    // (an event, run here).
+    if (handlerDepth_ == 0 && closeRequested_ && !session_.refuseWhileBusy() && isVisible())
         close();
 }
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    // The long loops pump messages: this close arrived inside one. The loop
-    // sees closing() and ends early; the window closes once its handler
-    // returns. Track files being written are the user's work: asked first,
-    // and a stop keeps the whole ones.
-    if (session_.loading || session_.generating) {
+    // A load or a generation runs as a job: the close cancels it, and the
+    // window closes when its end has arrived (guarded, after that event).
+    // A load is cancelled at once, unasked: the recording before it stays.
+    // Track files being written are the user's work: asked first, and a stop
+    // keeps the whole ones.
+    if (session_.refuseWhileBusy()) {
         e->ignore();
         // A stop signal cannot wait for an answer: it stops at once.
         if (session_.generating && !closeRequested_ && !leaveUnasked_) {
@@ -593,6 +605,7 @@ void TForm1::closeEvent(QCloseEvent* e)
             }
         }
         closeRequested_ = true;
+        stopForClose(session_);
         return;
     }
     // Asked first, and the close waits for the answer: Cancel leaves the
@@ -638,15 +651,24 @@ void TForm1::updateRecordingEntries()
 
 void TForm1::Open1Click()
 {
-    const bool opened = qs::Open1Click(session_);
-    // A refused load puts the recording before it back, or none.
-    updateRecordingEntries();
-    if (!opened)
-        return;
-    // A recording just loaded: the seconds list takes the keyboard, so the
-    // arrows, B and Space work at once.
-    if (StringGrid1->isEnabled())
-        StringGrid1->setFocus(Qt::OtherFocusReason);
+    qs::Open1Click(session_, [this](bool opened) {
+        showJobStops();
+        // A refused or cancelled load puts the recording before it back, or none.
+        updateRecordingEntries();
+        // A recording just loaded: the seconds list takes the keyboard, so the
+        // arrows, B and Space work at once.
+        if (opened && StringGrid1->isEnabled())
+            StringGrid1->setFocus(Qt::OtherFocusReason);
+    });
+    showJobStops();
+    if (!session_.loading)
+        updateRecordingEntries();
+}
+
+void TForm1::showJobStops()
+{
+    StopWritingEntry->setEnabled(session_.generating);
+    StopLoadingEntry->setEnabled(session_.loading);
 }
 
 void TForm1::Exit1Click() { close(); }
@@ -910,16 +932,11 @@ std::optional<std::string> TForm1::chooseFolderName(const std::string& inFolder)
 void TForm1::presetOutputFolder(const std::string& folder) { form3_->preset(folder); }
 std::string TForm1::outputFolder() const { return form3_->outputFolder(); }
 
-void TForm1::flushGrids()
+void TForm1::post(std::function<void()> fn)
 {
-    StringGrid1->cells().flush();
-    StringGrid2->cells().flush();
-}
-
-void TForm1::processEvents()
-{
-    flushGrids();
-    QCoreApplication::processEvents();
+    // Dropped with the window: a job's events outlive nothing.
+    QMetaObject::invokeMethod(
+        this, [this, fn = std::move(fn)] { guarded(fn); }, Qt::QueuedConnection);
 }
 
 } // namespace qs::ui

@@ -141,7 +141,8 @@ public:
     std::optional<std::string> chooseFolderName(const std::string& inFolder) override;
     void presetOutputFolder(const std::string& folder) override;
     std::string outputFolder() const override;
-    void processEvents() override;
+    // Queued to this window's thread, and run as a handler (guarded).
+    void post(std::function<void()> fn) override;
     bool closing() const override { return closeRequested_; }
 
     // The components, named as the logic names them.
@@ -156,6 +157,7 @@ public:
     QAction* FindTracksEntry;
     QAction* TrackFilesEntry;
     QAction* StopWritingEntry; // Tracks > "Stop Writing" (Esc): on only while tracks are written
+    QAction* StopLoadingEntry; // File > "Stop Loading" (Esc): on only while a recording loads
     QAction* ExportCueEntry;
     QAction* ImportBreaksEntry;
     QAction* TitlesEntry;
@@ -189,6 +191,8 @@ private:
     // Find Tracks and Track Files work on a loaded recording: on exactly
     // while one is.
     void updateRecordingEntries();
+    // "Stop Writing" and "Stop Loading" on exactly while their job runs.
+    void showJobStops();
     void buildMenus();
     void buildControls();
     void buildLabels(QWidget* client);
@@ -200,7 +204,6 @@ private:
     void bindMirrors();
     // Runs one handler at the edge of a slot; see the class comment.
     void guarded(const std::function<void()>& handler);
-    void flushGrids();
     // The seconds grid's own keys; true when the key was one of them.
     bool secondsGridKey(QKeyEvent* key);
     void showShortcuts();

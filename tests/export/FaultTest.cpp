@@ -452,14 +452,14 @@ TEST(ReadOnlyOutput, TurningSoStopsTheTrackAndTheNextGenerationCleansUp)
 TEST(Closing, StopsTheGenerationAndRemovesTheUnfinishedTrack)
 {
     Scene sc;
-    // Track 1 is held half written until the stop has been asked for: the
-    // pumps after it wait for the writing thread to give the track up.
-    HeldTracks held(1);
-    sc.ui.onPosted = [&sc, &held] {
-        if (sc.ui.labelText(LabelId::Label11) != "Track010.wav")
+    // Track 1 is held before its first block; the close comes while it is
+    // named on screen. No event comes while it is held, so the hold lets it
+    // go by its own patience, long after the generation has seen the stop
+    // (it looks every 20 ms): the track is given up, never finished.
+    HeldTracks held(1, std::numeric_limits<int>::max(), std::chrono::seconds(2));
+    sc.ui.onPosted = [&sc] {
+        if (sc.ui.labelText(LabelId::Label11) != "Track010.wav" || sc.ui.closing())
             return;
-        if (sc.ui.closing())
-            held.release();
         // As the window's close does: the flag, and the job cancelled.
         sc.ui.requestClose();
         stopForClose(sc.s);

@@ -422,6 +422,9 @@ TEST_F(CdRecording, OpenIsDisabledOnlyWhileFilesAreWritten)
         c.ui.setEnabled(ControlId::Open1, openBefore);
         int pumps = 0;
         c.ui.onPosted = [&] {
+            // Its end, the last event, gives them back.
+            if (!c.s.jobs.running())
+                return;
             ++pumps;
             EXPECT_FALSE(c.ui.isEnabled(ControlId::Open1));
             EXPECT_TRUE(c.s.generating);

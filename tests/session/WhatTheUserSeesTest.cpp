@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -108,14 +109,15 @@ TEST_F(Screen, EachMomentOfASessionEnablesWhatTheUserCanDoThen)
 
     // During the generation, as the window pumps its messages: nothing but
     // what cannot harm the tracks being written.
-    std::string during;
+    std::optional<std::string> during;
     d.ui.onPosted = [&] {
-        if (during.empty())
+        if (!during && d.s.jobs.running())
             during = enabled();
     };
     std::filesystem::create_directory(dir / "out");
     d.generateInto((dir / "out").string() + "/");
     EXPECT_EQ(during, "") << "while writing";
+    d.ui.onPosted = nullptr;
     EXPECT_TRUE(d.ui.messages.empty()) << d.ui.messages.front().text;
     EXPECT_EQ(enabled(), kAllOn) << "after the generation";
 

@@ -112,7 +112,7 @@ TEST_F(WindowTest, AGridOf100001RowsFillsAndScrollsToItsEnd)
         window->setCell(GridId::StringGrid1, 2, r, "0");
         window->setCell(GridId::StringGrid1, 3, r, "");
     }
-    window->processEvents();
+    QCoreApplication::processEvents();
 
     ui::StringGridView* grid = window->StringGrid1;
     EXPECT_EQ(grid->model()->rowCount(), rows);
