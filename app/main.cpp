@@ -25,8 +25,8 @@
 namespace {
 
 // SIGINT, SIGTERM and SIGHUP (a logout) close the window as its close box
-// does: a generation under way stops at its next block and removes its
-// unfinished track first. Nobody may be there to answer whether to save
+// does: a load under way is cancelled before its next second, a generation
+// stops at its next block and removes its unfinished track first. Nobody may be there to answer whether to save
 // the break points: a signal closes without asking. The handler only
 // writes to a pipe; the window's thread reads it.
 int g_signalPipe[2] = {-1, -1};

@@ -177,6 +177,10 @@ public:
                 // The job's end: whatever done starts next may start a new job.
                 if (lastId_ != id)
                     return;
+                // A cancel asked for before the end was seen wins: the user
+                // who cancelled is not handed the result after all.
+                if (end->outcome == JobOutcome::Done && cancel_->load())
+                    end->outcome = JobOutcome::Cancelled;
                 kind_ = JobKind::None;
                 cancel_.reset();
                 done(std::move(*end));

@@ -104,6 +104,8 @@ public:
     std::optional<std::vector<double>> sleeveLengths() const;
     // The proposal listed: cuts on listed seconds other than 0, in time order.
     const std::vector<ProposedCut>& proposal() const { return cuts_; }
+    // Find is under way: waiting for the pass, or the finder's job runs.
+    bool finding() const { return waiting_ || finder_.running(); }
 
     void FindClick();
     void CancelClick();

@@ -64,7 +64,7 @@ public:
     {
         dialog().show();
         QTest::mouseClick(dialog().FindButton, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !service().running(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !service().running() && !dialog().finding(); }, 60000));
         QCoreApplication::processEvents();
     }
     size_t proposed() const { return window->findTracks().proposal().size(); }
@@ -183,6 +183,7 @@ TEST_F(AnalysisServiceTest, OpenAndReloadDropTheAnalysis)
     const AnalysisSource first = analysisSourceOf(doc());
 
     QTest::mouseClick(window->Button4, Qt::LeftButton);
+    waitForJob();
     EXPECT_EQ(service().analysis(), nullptr) << "Re-load: the file may have changed";
     EXPECT_FALSE(service().holds(first));
     find();
@@ -199,6 +200,7 @@ TEST_F(AnalysisServiceTest, OpenAndReloadDropTheAnalysis)
     std::ofstream(notWav) << "not a recording";
     answers.push_back(notWav.string());
     window->Open1->trigger();
+    waitForJob();
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(service().complete());
     EXPECT_EQ(filePasses, 3);

@@ -313,6 +313,7 @@ TEST_F(BreakPointFilesTest, ACueSheetBesideTheRecordingIsOfferedOncePerOpening)
     EXPECT_EQ(questions, std::vector<std::string>{offer});
     EXPECT_TRUE(breaks().empty());
     QTest::mouseClick(window->Button4, Qt::LeftButton); // "Re-load" is no new opening
+    waitForJob();
     EXPECT_EQ(questions.size(), 1u);
 
     questionAnswers = {true};
@@ -599,6 +600,7 @@ TEST_F(BreakPointFilesTest, TrackFilesChosenInTheWindowAreNamedTaggedFlac)
     }
 
     QTest::mouseClick(window->Button3, Qt::LeftButton);
+    waitForJob();
     EXPECT_TRUE(messages.empty()) << messages.front().text;
     EXPECT_EQ(label(LabelId::Label11), "Done");
     for (const char* name : {"01 - Intro.flac", "02 - Song_ Two.flac"}) {

@@ -65,11 +65,11 @@ public:
         QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
     }
     void pressFind() { QTest::mouseClick(dialog().FindButton, Qt::LeftButton); }
-    // Find, and wait for the pass to end when one reads.
+    // Find, and wait for the pass to end when one reads, and for the finder.
     void find()
     {
         pressFind();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !runner().running(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !runner().running() && !dialog().finding(); }, 60000));
     }
     void pressApply() { QTest::mouseClick(dialog().ApplyButton, Qt::LeftButton); }
 
@@ -318,6 +318,7 @@ TEST_F(FindTracksTest, TheRecordingIsReadOncePerLoad)
     // A Re-load and an Open each take the reading and the proposal with them.
     dialog().AutomaticTracks->click();
     QTest::mouseClick(window->Button4, Qt::LeftButton);
+    waitForJob();
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(markedRows().empty());
     find();
@@ -452,18 +453,13 @@ TEST_F(FindTracksTest, CancelEndsTheFitOfTheSleeveLengths)
     find();
     ASSERT_EQ(listed(), kSideProposal);
     dialog().SleeveLengths->setText(QStringLiteral("0:42, 0:45, 0:41"));
-    std::string during;
-    bool cancelEnabled = false;
-    // Run by the first messages the window handles while the finder works.
-    QTimer::singleShot(0, &dialog(), [&] {
-        during = note();
-        cancelEnabled = dialog().CancelButton->isEnabled();
-        dialog().CancelButton->click(); // does nothing while it is disabled
-    });
-    // Clicked with no messages handled first: the timer fires inside Find.
+    // Find returns with the finder's job running; Cancel comes before its
+    // end has been seen, however soon the fit ends.
     dialog().FindButton->click();
-    EXPECT_EQ(during, "Fitting the lengths...");
-    EXPECT_TRUE(cancelEnabled);
+    EXPECT_EQ(note(), "Fitting the lengths...");
+    EXPECT_TRUE(dialog().CancelButton->isEnabled());
+    dialog().CancelButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog().finding(); }, 60000));
     EXPECT_EQ(note(), "Cancelled.");
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(markedRows().empty());
@@ -562,6 +558,7 @@ TEST_F(FindTracksTest, AnotherRecordingStartsWithoutTheLastOnesCountAndLengths)
     EXPECT_EQ(session().sleeve.lengths, (std::vector<double>{43, 45, 50})) << "typed, they are the recording's";
 
     window->ReloadEntry->trigger();
+    waitForJob();
     EXPECT_EQ(dialog().SleeveLengths->text(), "0:43, 0:45, 0:50");
     EXPECT_TRUE(dialog().ExactTracks->isChecked());
 

@@ -56,6 +56,7 @@ TEST(Boxes, LeaveTheMainWindowUsableSoStopEndsTheTickLoop)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Open1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.session().jobs.running(); }, 60000));
     ASSERT_EQ(window.rowCount(GridId::StringGrid1), 4);
 
     size_t mostOpen = 0;
@@ -153,6 +154,7 @@ TEST_F(WindowTest, ARefusedOpenLeavesTheWindowExactlyAsItWas)
     // Re-load and "Generate Files" still act on the loaded recording.
     messages.clear();
     QTest::mouseClick(window->Button4, Qt::LeftButton);
+    waitForJob();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(cell1(3, 6), "B");
 }
@@ -281,6 +283,7 @@ TEST_P(ShortcutTest, DoesWhatItsControlDoesAndNothingWhileItIsDisabled)
     window->setEnabled(sc.control, true);
     clickCell(1, 3);
     sc.press(*this);
+    waitForJob();
     sc.expectDone(*this);
 }
 
@@ -495,11 +498,13 @@ TEST_F(WindowTest, AFileNameThatIsNoValidTextOpensAndCuts)
     WavBuilder().tone(3.5).write(path);
     window->queueOpenAnswer(path);
     window->Open1->trigger();
+    waitForJob();
     ASSERT_TRUE(messages.empty()) << messages.front().text;
     EXPECT_EQ(doc().sourcePath, path);
     clickCell(1, 3);
     QTest::keyClick(window->StringGrid1, Qt::Key_B);
     QTest::mouseClick(window->Button3, Qt::LeftButton);
+    waitForJob();
     ASSERT_TRUE(messages.empty()) << messages.front().text;
     EXPECT_EQ(std::filesystem::file_size(dir / "Track000.wav"), 58u + 2 * 176400);
 }

@@ -61,6 +61,7 @@ protected:
         test::WavBuilder().tone(seconds).write(path);
         window.queueOpenAnswer(path);
         window.Open1->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.session().jobs.running(); }, 60000));
         ASSERT_TRUE(boxes.empty()) << boxes.front();
     }
 

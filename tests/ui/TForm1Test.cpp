@@ -7,6 +7,7 @@
 #include "core/text/MessageTexts.h"
 #include "core/text/TimeTexts.h"
 #include "core/document/CutPlan.h"
+#include "core/document/Recording.h"
 #include "export/TrackHeader.h"
 #include "session/EnableSets.h"
 #include "session/GenerateFiles.h"
@@ -17,8 +18,10 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -126,6 +129,7 @@ TEST_F(WindowTest, AFileNamedBeforehandOpensWithoutTheChooser)
     // How "quillstone FILE" opens FILE: queued, then File > "Open".
     window->queueOpenAnswer(writeRecording());
     window->Open1->trigger();
+    waitForJob();
     EXPECT_EQ(chooserCalls, 0);
     EXPECT_EQ(window->rowCount(GridId::StringGrid1), 12);
 }
@@ -223,6 +227,7 @@ TEST_F(WindowTest, ReloadMeasuresAgainAndKeepsTheBreakPoints)
     EXPECT_EQ(label(LabelId::Label2), "0");
 
     QTest::mouseClick(window->Button4, Qt::LeftButton);
+    waitForJob();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(doc().keepBreaksOnLoad, 1);
     EXPECT_EQ(cell1(1, 6), "") << "at level 0 every second is sound";
@@ -277,12 +282,17 @@ const Binding kBindings[] = {
          t.clickCell(1, 6);
          click(t.window->Button10);
          click(t.window->Button3);
+         t.waitForJob();
      },
      [](WindowTest& t) {
          EXPECT_TRUE(std::filesystem::exists(t.dir / "Track000.wav"));
          EXPECT_TRUE(std::filesystem::exists(t.dir / "Track010.wav"));
      }},
-    {"Reload", [](WindowTest& t) { click(t.window->Button4); },
+    {"Reload",
+     [](WindowTest& t) {
+         click(t.window->Button4);
+         t.waitForJob();
+     },
      [](WindowTest& t) { EXPECT_EQ(t.doc().keepBreaksOnLoad, 1); }},
     {"ClearOffset",
      [](WindowTest& t) {
@@ -440,6 +450,7 @@ TEST_F(WindowTest, AnExceptionEndsItsHandlerInAMessageBoxAndTheProgramGoesOn)
     // A throw deep inside a nested handler ends the whole button handler.
     window->queueOpenAnswer(writeRecording());
     window->Open1->trigger();
+    waitForJob();
     mci.throwText = "device gone";
     click(window->Button1);
     ASSERT_EQ(messages.size(), 2u);
@@ -450,37 +461,86 @@ TEST_F(WindowTest, AnExceptionEndsItsHandlerInAMessageBoxAndTheProgramGoesOn)
 
 TEST_F(WindowTest, OpenIsDisabledWhileALoadRuns)
 {
-    bool openDuringLoad = true;
-    QTimer::singleShot(0, window.get(), [&] { openDuringLoad = window->Open1->isEnabled(); });
-    open(writeRecording());
-    EXPECT_FALSE(openDuringLoad);
+    answers.push_back(writeRecording());
+    window->Open1->trigger();
+    EXPECT_TRUE(session().loading);
+    EXPECT_FALSE(window->Open1->isEnabled());
+    EXPECT_TRUE(window->StopLoadingEntry->isEnabled());
+    waitForJob();
     EXPECT_TRUE(window->Open1->isEnabled());
+    EXPECT_FALSE(window->StopLoadingEntry->isEnabled());
 }
 
-TEST_F(WindowTest, AClosingAskedForDuringALongLoopWaitsForItsEnd)
+// Holds the reading thread of a load before second `at` of its pass until
+// released: a load surely under way.
+class HeldLoad {
+public:
+    explicit HeldLoad(int32_t at)
+    {
+        recordingReadCalls().beforeSecond = [this, at](int32_t second) {
+            if (second != at)
+                return;
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [this] { return released_; });
+        };
+    }
+    ~HeldLoad()
+    {
+        release();
+        recordingReadCalls() = {};
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool released_ = false;
+};
+
+// Closing the window (or Esc, File > "Stop Loading") while a recording
+// loads cancels the load: the recording before it stays, and a close is
+// carried out at the load's end, which comes at its next second.
+TEST_F(WindowTest, ALoadIsCancelledByEscOrByClosingTheWindow)
 {
-    // Asked inside the load's message pumping: refused then, carried out after.
-    QTimer::singleShot(0, window.get(), [&] {
-        EXPECT_TRUE(session().loading);
-        window->close();
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->closing());
-    });
-    open(writeRecording());
-    EXPECT_FALSE(session().loading);
-    EXPECT_EQ(window->rowCount(GridId::StringGrid1), 12) << "the load ran to its end";
-    EXPECT_FALSE(window->isVisible());
+    const std::string first = writeRecording();
+    open(first);
+    const std::string other = writeRecording("other.wav");
+    for (const bool closeTheWindow : {false, true}) {
+        SCOPED_TRACE(closeTheWindow);
+        HeldLoad held(2);
+        answers.push_back(other);
+        window->Open1->trigger();
+        ASSERT_TRUE(session().loading);
+        if (closeTheWindow) {
+            window->close();
+            EXPECT_TRUE(window->isVisible()) << "closed once the load's end has come";
+        } else {
+            window->activateWindow();
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+        EXPECT_TRUE(session().jobs.cancelRequested());
+        held.release();
+        waitForJob();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(doc().sourcePath, first) << "the recording before it stays";
+        EXPECT_EQ(window->rowCount(GridId::StringGrid1), 12);
+        EXPECT_EQ(window->isVisible(), !closeTheWindow);
+    }
 }
 
 TEST_F(WindowTest, AClosingAskedForDuringGenerationWaitsForItsEnd)
 {
     openWithBreakAt5();
-    QTimer::singleShot(0, window.get(), [&] {
-        EXPECT_TRUE(session().generating);
-        window->close();
-        EXPECT_TRUE(window->isVisible());
-    });
     click(window->Button3);
+    EXPECT_TRUE(session().generating);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    waitForJob();
     EXPECT_FALSE(session().generating);
     EXPECT_FALSE(window->isVisible());
 }
@@ -529,14 +589,11 @@ TEST_F(WindowTest, EscAndStopWritingStopAGenerationKeepingTheWholeTracks)
         for (const TrackCut& track : plan.tracks)
             std::filesystem::remove(dir.path() / track.fileName);
         EXPECT_FALSE(window->StopWritingEntry->isEnabled()) << "on only while tracks are written";
-        bool stopOn = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            EXPECT_TRUE(session().generating);
-            stopOn = window->StopWritingEntry->isEnabled();
-            stop();
-        });
         click(window->Button3);
-        EXPECT_TRUE(stopOn);
+        EXPECT_TRUE(session().generating);
+        EXPECT_TRUE(window->StopWritingEntry->isEnabled());
+        stop();
+        waitForJob();
         EXPECT_FALSE(session().generating);
         wholeTracksIn(dir.path(), plan);
         std::vector<int> missing;
@@ -561,8 +618,9 @@ TEST_F(WindowTest, ClosingDuringGenerationAsksAndKeepsWritingOrStopsWithTheWhole
         questionAnswers = {stopAndClose};
         if (stopAndClose)
             questionAnswers.push_front(true);
-        QTimer::singleShot(0, window.get(), [&] { window->close(); });
         click(window->Button3);
+        window->close();
+        waitForJob();
         EXPECT_FALSE(session().generating);
         ASSERT_FALSE(questions.empty());
         EXPECT_EQ(questions.back(),
@@ -584,17 +642,15 @@ TEST_F(WindowTest, TheFirstEscAfterAClosedMenuStopsWriting)
 {
     openWithBreakAt5();
     window->activateWindow();
-    bool menuOpened = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        QWidget* popup = QApplication::activePopupWidget();
-        menuOpened = popup == window->File1;
-        if (popup != nullptr)
-            QTest::keyClick(popup, Qt::Key_Escape);
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_Escape);
-    });
     click(window->Button3);
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool menuOpened = popup == window->File1;
+    if (popup != nullptr)
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : window.get(), Qt::Key_Escape);
+    waitForJob();
     EXPECT_TRUE(menuOpened);
     EXPECT_TRUE(label(LabelId::Label11).starts_with("Stopped: ")) << label(LabelId::Label11);
 }
@@ -607,8 +663,9 @@ TEST_F(WindowTest, ACloseCancelledAfterStopAndCloseKeepsWriting)
     const CutPlan plan = makeCutPlan(doc());
     questionAnswers = {true};
     saveAnswers = {Choice::Cancel};
-    QTimer::singleShot(0, window.get(), [&] { window->close(); });
     click(window->Button3);
+    window->close();
+    waitForJob();
     EXPECT_EQ(saveQuestions.size(), 1u);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(wholeTracksIn(dir.path(), plan), 2);
@@ -645,8 +702,9 @@ TEST_F(WindowTest, AStopSignalDuringGenerationStopsWithoutAsking)
 {
     openWithBreakAt5();
     const CutPlan plan = makeCutPlan(doc());
-    QTimer::singleShot(0, window.get(), [&] { window->closeUnasked(); });
     click(window->Button3);
+    window->closeUnasked();
+    waitForJob();
     EXPECT_FALSE(session().generating);
     EXPECT_TRUE(questions.empty()) << "a signal cannot wait for an answer";
     EXPECT_FALSE(window->isVisible());
@@ -681,6 +739,7 @@ const OpenModal kOpenModals[] = {
      [](WindowTest& t) {
          t.openWithBreakAt5();
          click(t.window->Button3);
+         t.waitForJob();
      },
      [](WindowTest& t) { click(t.window->Button3); }},
     {"TheOpenDialog", [](WindowTest&) {}, [](WindowTest& t) { t.window->Open1->trigger(); }},

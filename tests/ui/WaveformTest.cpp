@@ -106,7 +106,7 @@ public:
         window->FindTracksEntry->trigger();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&finder()));
         QTest::mouseClick(finder().FindButton, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !finder().analysis().running(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !finder().analysis().running() && !finder().finding(); }, 60000));
         settle();
     }
 
@@ -714,6 +714,7 @@ TEST_F(WaveformTest, WhileFindTracksShowsItsProposalTheWindowAndTheWaveformTakeC
     EXPECT_EQ(overview()->proposal(), proposal);
     // A Re-load takes it with it.
     QTest::mouseClick(window->Button4, Qt::LeftButton);
+    waitForJob();
     EXPECT_TRUE(overview()->proposal().empty());
     EXPECT_EQ(finder().CutList->rowCount(), 0);
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -146,10 +147,23 @@ public:
         QTest::mouseClick(window->Button10, Qt::LeftButton);
     }
 
+    // File > Open, and the wait for its load job's end (the window's event
+    // loop runs meanwhile, as it does for the user).
     void open(const std::string& path)
     {
         answers.push_back(path);
         window->Open1->trigger();
+        waitForJob();
+    }
+
+    // Runs the window's events until its load or generation job has ended
+    // and that end has been shown.
+    void waitForJob()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (session().jobs.running() && std::chrono::steady_clock::now() < giveUp)
+            QTest::qWait(2);
+        ASSERT_FALSE(session().jobs.running()) << "the job never ended";
     }
 
     // A left click on a cell of the seconds grid, as the user makes it.
