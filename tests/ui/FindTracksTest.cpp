@@ -372,7 +372,7 @@ TEST_P(FindTracksHold, LoadAndGenerationCannotStart)
     window->Open1->trigger();
     EXPECT_EQ(chooserCalls, chooserCallsBefore) << "Open does nothing";
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !runner().running(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !runner().running() && !dialog().finding(); }, 60000));
     EXPECT_TRUE(window->Open1->isEnabled());
     EXPECT_TRUE(window->Button4->isEnabled());
     EXPECT_TRUE(window->ReloadEntry->isEnabled());
@@ -469,7 +469,7 @@ TEST_F(FindTracksTest, CancelEndsTheFitOfTheSleeveLengths)
     EXPECT_EQ(doc().breakCount, 0);
 
     // Find again fits them to the end.
-    pressFind();
+    find();
     EXPECT_EQ(listed().size(), 3u);
     EXPECT_FALSE(dialog().CutList->isColumnHidden(ui::FindTracksDialog::SleeveColumn));
 }
