@@ -7,6 +7,7 @@
 #include "session/SecondSelection.h"
 #include "ui/CutEditor.h"
 #include "ui/FindTracksDialog.h"
+#include "ui/KeyMap.h"
 #include "ui/ScreenFit.h"
 #include "ui/StringGridView.h"
 #include "ui/TForm1.h"
@@ -113,7 +114,7 @@ void WaveformPanel::buildMenu()
     waveformEntry_ = viewMenu_->addAction(tr("&Waveform"));
     waveformEntry_->setObjectName(QStringLiteral("WaveformEntry"));
     waveformEntry_->setCheckable(true);
-    waveformEntry_->setShortcut(QKeySequence(Qt::Key_F2));
+    waveformEntry_->setShortcuts(entryKeys("WaveformEntry"));
     waveformEntry_->setShortcutContext(Qt::WindowShortcut);
     foldedEntry_ = viewMenu_->addAction(tr("Channels folded"));
     foldedEntry_->setObjectName(QStringLiteral("ChannelsFoldedEntry"));
