@@ -1,7 +1,7 @@
 #include "ui/ShortcutsDialog.h"
 
 #include "ui/Fonts.h"
-#include "ui/TForm1.h"
+#include "ui/KeyMap.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -41,14 +41,16 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent)
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    const QStringList lines = QString::fromStdString(shortcutsText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    Table->setRowCount(static_cast<int>(lines.size()));
+    // The key map's rows, in its order: the keys Help lists are the keys bound.
+    const std::span<const KeyMapRow> rows = keyMap();
+    Table->setRowCount(static_cast<int>(rows.size()));
     int row = 0;
-    for (const QString& line : lines) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() < 2) {
+    for (const KeyMapRow& r : rows) {
+        const QString keys = QString::fromUtf8(r.keys);
+        const QString what = QString::fromUtf8(r.what);
+        if (what.isEmpty()) {
             // A group's heading across both columns; not a row to select.
-            auto* heading = new QTableWidgetItem(cells[0]);
+            auto* heading = new QTableWidgetItem(keys);
             QFont italic = heading->font();
             italic.setItalic(true);
             heading->setFont(italic);
@@ -56,15 +58,15 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent)
             Table->setItem(row, KeyColumn, heading);
             Table->setSpan(row, KeyColumn, 1, 2);
         } else {
-            auto* key = new QTableWidgetItem(cells[0]);
+            auto* key = new QTableWidgetItem(keys);
             QFont bold = key->font();
             bold.setBold(true);
             key->setFont(bold);
-            auto* what = new QTableWidgetItem(cells[1]);
+            auto* whatItem = new QTableWidgetItem(what);
             // A narrowed dialog cuts the text short: the whole of it here.
-            what->setToolTip(cells[1]);
+            whatItem->setToolTip(what);
             Table->setItem(row, KeyColumn, key);
-            Table->setItem(row, WhatColumn, what);
+            Table->setItem(row, WhatColumn, whatItem);
         }
         ++row;
     }

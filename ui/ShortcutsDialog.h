@@ -1,10 +1,10 @@
 #pragma once
 // Help > "Keyboard Shortcuts": every key the window, its lists and its
 // dialogs take, a row each in a table that scrolls, grouped under italic
-// headings (shortcutsText in ui/TForm1.h is the one list). Resizable, and
-// first shown no larger than the screen's free area, so that the list and
-// its Close button are always within reach on a 768-pixel screen. Shown
-// without waiting: the user may keep it open beside the window.
+// headings: the rows of the key map (ui/KeyMap.h), which also binds them.
+// Resizable, and first shown no larger than the screen's free area, so that
+// the list and its Close button are always within reach on a 768-pixel
+// screen. Shown without waiting: the user may keep it open beside the window.
 
 #include <QDialog>
 

@@ -10,6 +10,7 @@
 #include "session/PlaybackController.h"
 #include "session/Session.h"
 #include "session/Surface.h"
+#include "ui/KeyMap.h"
 #include "ui/QtDialogs.h"
 
 #include <QMainWindow>
@@ -42,9 +43,6 @@ namespace qs::ui {
 
 // The tick step that keeps a slider's ticks at least 4 px apart.
 int readableTickInterval(int range, int widthPx);
-// Help > "Keyboard Shortcuts": one line per key, the key and what it does
-// separated by a tab (a line without a tab heads a group).
-std::string shortcutsText();
 
 class AnalysisService;
 class FindTracksDialog;

@@ -8,6 +8,7 @@
 #include "core/text/TimeTexts.h"
 #include "session/BreakControls.h"
 #include "ui/CutEditor.h"
+#include "ui/KeyMap.h"
 #include "ui/ShortcutsDialog.h"
 #include "ui/WaveformOverview.h"
 #include "ui/WaveformPanel.h"
@@ -21,6 +22,7 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -487,6 +489,44 @@ TEST_F(WindowTest, HelpListsEveryKeyTheListsAndTheWaveformTake)
     }
     // None of the keys opened a box.
     EXPECT_TRUE(window->openBoxes().empty());
+}
+
+// Help's rows are the keys bound: each menu entry a row names carries
+// exactly that row's keys, and every key a bound row names is a key Qt reads
+// back the same (a misspelt one would bind nothing and still be listed).
+TEST_F(WindowTest, TheKeyMapBindsTheKeysHelpLists)
+{
+    ui::installWaveformPanel(*window); // View > "Waveform" takes its key from the map too
+    int entries = 0;
+    for (const ui::KeyMapRow& row : ui::keyMap()) {
+        const bool seconds = row.acts[0] != ui::SecondsListAct::Unbound;
+        if (row.entry == nullptr && !seconds)
+            continue;
+        SCOPED_TRACE(row.keys);
+        QStringList texts = QString::fromUtf8(row.keys).split(QStringLiteral(", "));
+        QList<QKeySequence> keys;
+        for (const QString& t : texts) {
+            const QKeySequence k = ui::keySequenceOf(t.toStdString());
+            EXPECT_EQ(k.count(), 1);
+            EXPECT_EQ(k.toString(QKeySequence::PortableText), t) << "read back";
+            keys.append(k);
+        }
+        if (seconds) {
+            const auto bound = std::count_if(row.acts.begin(), row.acts.end(),
+                                             [](ui::SecondsListAct a) { return a != ui::SecondsListAct::Unbound; });
+            EXPECT_EQ(bound, texts.size()) << "an act for each key";
+            for (const QKeySequence& k : keys)
+                EXPECT_NE(ui::secondsListAct(k[0]), ui::SecondsListAct::Unbound);
+            continue;
+        }
+        ++entries;
+        const auto* action = window->findChild<QAction*>(QString::fromUtf8(row.entry));
+        ASSERT_NE(action, nullptr) << row.entry;
+        EXPECT_EQ(action->shortcuts(), keys) << row.entry;
+    }
+    EXPECT_EQ(entries, 14);
+    EXPECT_EQ(ui::secondsListAct(QKeyCombination(Qt::ControlModifier, Qt::Key_B)), ui::SecondsListAct::Unbound);
+    EXPECT_EQ(ui::secondsListAct(QKeyCombination(Qt::KeypadModifier, Qt::Key_0)), ui::SecondsListAct::Unbound);
 }
 
 // A file name is bytes: one that is no valid UTF-8 (a Latin-1 "é" here)
