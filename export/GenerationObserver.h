@@ -7,8 +7,7 @@
 // while the calling thread only reports, pumps and asks about a stop.
 // Between two pumps the calling thread is busy for a few milliseconds at most
 // (never for a disk's fsync, an encoder's block or the removal of a large
-// file), so a window that pumps its messages there stays responsive for the
-// whole generation.
+// file), so a stop is seen within about 20 ms.
 
 #include "core/document/CutPlan.h"
 
@@ -47,8 +46,9 @@ struct GenerationObserver {
     std::function<void(int track, const TrackCut& cut)> trackStarted;
     std::function<void()> copyStarted;
     std::function<void(int percent)> percent;
-    // The window lets its messages run here. It may ask stopRequested's
-    // question of its user meanwhile: the tracks go on being written.
+    // The caller's regular turn: the command line redraws its progress here.
+    // The window's generation job (session/Jobs.h) needs none: it runs on a
+    // thread of its own and posts what it reports.
     std::function<void()> pump;
     // Asked before each track and after each pump: true stops the generation
     // at once. Every track already whole keeps its name (each gets it the
