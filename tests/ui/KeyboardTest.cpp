@@ -524,7 +524,7 @@ TEST_F(WindowTest, TheKeyMapBindsTheKeysHelpLists)
         ASSERT_NE(action, nullptr) << row.entry;
         EXPECT_EQ(action->shortcuts(), keys) << row.entry;
     }
-    EXPECT_EQ(entries, 14);
+    EXPECT_EQ(entries, 15);
     EXPECT_EQ(ui::secondsListAct(QKeyCombination(Qt::ControlModifier, Qt::Key_B)), ui::SecondsListAct::Unbound);
     EXPECT_EQ(ui::secondsListAct(QKeyCombination(Qt::KeypadModifier, Qt::Key_0)), ui::SecondsListAct::Unbound);
 }
