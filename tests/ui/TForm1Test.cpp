@@ -502,36 +502,44 @@ private:
     bool released_ = false;
 };
 
-// Closing the window (or Esc, File > "Stop Loading") while a recording
-// loads cancels the load: the recording before it stays, and a close is
-// carried out at the load's end, which comes at its next second.
-TEST_F(WindowTest, ALoadIsCancelledByEscOrByClosingTheWindow)
+// Esc (File > "Stop Loading"), closing the window or a stop signal while a
+// recording loads cancels the load: the recording before it stays, and a
+// close is carried out at the load's end, which comes at its next second.
+enum class LoadStop { Esc, Close, Signal };
+class LoadCancel : public WindowTest, public testing::WithParamInterface<LoadStop> {};
+
+TEST_P(LoadCancel, LeavesTheRecordingBeforeItAndClosesWhenAsked)
 {
     const std::string first = writeRecording();
     open(first);
-    const std::string other = writeRecording("other.wav");
-    for (const bool closeTheWindow : {false, true}) {
-        SCOPED_TRACE(closeTheWindow);
-        HeldLoad held(2);
-        answers.push_back(other);
-        window->Open1->trigger();
-        ASSERT_TRUE(session().loading);
-        if (closeTheWindow) {
-            window->close();
-            EXPECT_TRUE(window->isVisible()) << "closed once the load's end has come";
-        } else {
-            window->activateWindow();
-            QTest::keyClick(window.get(), Qt::Key_Escape);
-        }
-        EXPECT_TRUE(session().jobs.cancelRequested());
-        held.release();
-        waitForJob();
-        EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(doc().sourcePath, first) << "the recording before it stays";
-        EXPECT_EQ(window->rowCount(GridId::StringGrid1), 12);
-        EXPECT_EQ(window->isVisible(), !closeTheWindow);
+    const bool closes = GetParam() != LoadStop::Esc;
+    HeldLoad held(2);
+    answers.push_back(writeRecording("other.wav"));
+    window->Open1->trigger();
+    ASSERT_TRUE(session().loading);
+    if (GetParam() == LoadStop::Esc) {
+        window->activateWindow();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    } else {
+        GetParam() == LoadStop::Close ? (void)window->close() : window->closeUnasked();
+        EXPECT_TRUE(window->isVisible()) << "closed once the load's end has come";
     }
+    EXPECT_TRUE(session().jobs.cancelRequested());
+    held.release();
+    waitForJob();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(doc().sourcePath, first) << "the recording before it stays";
+    EXPECT_EQ(window->rowCount(GridId::StringGrid1), 12);
+    EXPECT_EQ(window->isVisible(), !closes);
 }
+
+std::string loadStopName(const testing::TestParamInfo<LoadStop>& i)
+{
+    return i.param == LoadStop::Esc ? "Esc" : i.param == LoadStop::Close ? "Close" : "Signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, LoadCancel, testing::Values(LoadStop::Esc, LoadStop::Close, LoadStop::Signal),
+                         loadStopName);
 
 TEST_F(WindowTest, AClosingAskedForDuringGenerationWaitsForItsEnd)
 {
