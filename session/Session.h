@@ -121,7 +121,7 @@ public:
     // menu entry, a key, a dialog's button or a queued event may still reach
     // a handler. Covered: Open1Click, Button4Click, Button3Click,
     // Button10Click / ee1Click / toggleBreak, moveBreak, TrackBar1Change,
-    // TrackBar2Change, nudgeOffset, Button5Click, undoEdit, redoEdit,
+    // TrackBar2Change, setOffset / nudgeOffset, Button5Click, undoEdit, redoEdit,
     // applyAnswered, ImportBreaksClick / importAnswered, setTexts,
     // pasteSleeve, setSleeveLengths, setTrackFileOptions.
     bool refuseWhileBusy() const { return loading || generating || jobs.running(); }
