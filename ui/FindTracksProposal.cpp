@@ -118,7 +118,7 @@ void FindTracksDialog::ApplyClick()
 {
     if (cuts_.empty())
         return;
-    if (session_.loading || session_.generating) {
+    if (session_.refuseWhileBusy()) {
         Note->setText(QStringLiteral("Wait until the load or the generation has ended."));
         return;
     }

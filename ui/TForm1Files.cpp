@@ -15,7 +15,7 @@ void TForm1::ImportBreaksClick() { qs::ImportBreaksClick(session_); }
 
 void TForm1::TitlesEntryClick()
 {
-    if (session_.loading || session_.generating || lastListed(session_.doc) < 0)
+    if (session_.refuseWhileBusy() || lastListed(session_.doc) < 0)
         return;
     titles_->load(session_.doc, session_.texts);
     titles_->show();
