@@ -75,7 +75,7 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const auto cuts = proposeCuts(*doc, findOptions, err);
         if (!cuts)
             return kExitFailed;
-        applyCuts(*doc, *cuts, true);
+        applyCuts(*doc, cutTimes(*cuts), true);
     }
     const EditsResult result = applyEdits(*doc, edits);
     if (result.usage)

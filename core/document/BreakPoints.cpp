@@ -102,6 +102,26 @@ int offsetOf(const Document& doc, int second)
     return second >= 0 && second < kSecondCapacity ? doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
 }
 
+int applyCuts(Document& doc, const std::vector<double>& times, bool replace)
+{
+    if (replace)
+        clearBreakPoints(doc);
+    int applied = 0;
+    int previous = -1;
+    for (const double t : times) {
+        const BreakAt b = cutToBreak(t);
+        if (b.second <= 0 || !isListed(doc, b.second))
+            continue;
+        const BreakEdit edit = setBreakAt(doc, b.second, true);
+        if (edit != BreakEdit::Set && edit != BreakEdit::Unchanged)
+            continue; // the break list is full
+        setOffsetAt(doc, b.second, b.offsetMs);
+        applied += b.second != previous ? 1 : 0;
+        previous = b.second;
+    }
+    return applied;
+}
+
 void rebuildTrackTable(Document& doc)
 {
     int entries = 0;

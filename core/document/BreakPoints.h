@@ -8,6 +8,7 @@
 #include "core/document/Document.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qs {
 
@@ -49,6 +50,13 @@ const char* breakRefusalText(BreakEdit result);
 bool setOffsetAt(Document& doc, int second, int ms);
 // The offset of a second, 0 for a second outside the table.
 int offsetOf(const Document& doc, int second);
+
+// Makes each cut at times[i] seconds (placed by cutToBreak) a break point
+// with its offset; a cut whose break would land on second 0 or on a second
+// the recording does not list is dropped. With replace, every other break
+// point goes first (clearBreakPoints). Returns how many seconds now carry
+// one of the cuts.
+int applyCuts(Document& doc, const std::vector<double>& times, bool replace);
 
 // The break list, track table and trackCount from the break points of the
 // listed seconds: track k runs from breakList[k] to breakList[k + 1]. The
