@@ -84,7 +84,6 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << result.refusals.back() << '\n';
         return kExitFailed;
     }
-    rebuildTrackTable(*doc);
 
     // A file that names an empty track would not read back: refused as a split is.
     if (const CutPlan plan = makeCutPlan(*doc); !plan.ok()) {

@@ -167,7 +167,6 @@ int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
         err << edited.refusals.back() << '\n';
         return kExitFailed;
     }
-    rebuildTrackTable(doc);
 
     if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc.trackCount))
         return usageError(err, *complaint);

@@ -314,14 +314,12 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
     }
     // A new cut a millisecond from one the recording has, or a start moved
     // onto the first break point, leaves a track empty: taken back whole.
-    rebuildTrackTable(doc);
     if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
         for (const auto& [second, offset] : set) {
             setBreakAt(doc, second, false);
             setOffsetAt(doc, second, offset);
         }
         setOffsetAt(doc, 0, startBefore);
-        rebuildTrackTable(doc);
         result.refusal = plan.refusal;
         return result;
     }
