@@ -1,13 +1,14 @@
 #pragma once
 // Break points and offsets as operations on the document, and the break list
-// and track table derived from them. These operations (and the load,
-// commitRecording, which settles the marks through them) are the one writer
-// of the marks: secondTable's noBreak, breakCount, and the derived breakList,
-// trackTable and trackCount. After every one of them the derived forms are
-// current, so whatever reads them (the cut plan, the track grid, "P" and "N",
-// the cue sheet) needs no step before, and no caller rebuilds them. The
-// session's textStarts, EditState and BreakSnapshot are copies taken at a
-// moment to compare against later, never kept current. No window here: each
+// and track table derived from them. These operations, with the load
+// (commitRecording, which settles the marks a file keeps and then derives),
+// are the one writer of the marks: secondTable's noBreak and breakCount, and
+// the breakList, trackTable and trackCount derived from them. After every
+// one of them the derived forms are current, so whatever reads them (the
+// cut plan, the track grid, "P" and "N", the cue sheet) needs no step
+// before, and no caller rebuilds them. The session's textStarts, EditState
+// and BreakSnapshot are copies taken at a moment to compare against later,
+// never kept current. No window here: each
 // edit returns what happened, and the front end draws it or shows the refusal.
 
 #include "core/document/Document.h"
