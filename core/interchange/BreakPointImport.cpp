@@ -100,10 +100,9 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // the int arithmetic of the seconds.
     const double end = doc.waveInfo.duration;
     const auto inside = [end](const TimeRead& e) { return e.time < end; };
-    // The cut's frame as the cut plan computes it (bytePosition).
-    const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
+    const int rate = std::max(doc.waveInfo.samplesPerSec, 1);
     const int64_t frames = wholeFrameBytes(doc.waveInfo) / std::max(doc.waveInfo.blockAlign, 1);
-    const auto cutFrame = [rate](BreakAt a) { return int64_t{a.second} * rate + int64_t{a.offsetMs} * rate / 1000; };
+    const auto frameOf = [rate](BreakAt a) { return cutFrame(a.second, a.offsetMs, rate); };
     // A cut's exact time beside its INDEX is taken when it is the cut that
     // INDEX was written from: its frame rounds to the INDEX's CD frame, as
     // cueTime rounds. Otherwise the INDEX was moved since (another program
@@ -116,10 +115,10 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             continue;
         const BreakAt at = cutToBreak(*e.exact);
         const int64_t index = std::llround(e.time * kCueFramesPerSecond);
-        bool written = cueFrameOf(cutFrame(at), rate) == index;
+        bool written = cueFrameOf(frameOf(at), rate) == index;
         if (!written && (at.offsetMs == 500 || at.offsetMs == -500)) {
             const BreakAt other{at.offsetMs > 0 ? at.second + 1 : at.second - 1, -at.offsetMs};
-            written = cueFrameOf(cutFrame(other), rate) == index;
+            written = cueFrameOf(frameOf(other), rate) == index;
         }
         if (written) {
             e.time = *e.exact;
@@ -188,7 +187,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
                                               ") does: the track between them would be empty");
             return result;
         }
-        if (cutFrame(at[i]) >= frames) {
+        if (frameOf(at[i]) >= frames) {
             result.error = atLine(e.line, e.written + " cuts at " + secondsText(cut / 1000.0) +
                                               ", at the recording's end (" + endText(end) +
                                               "): the track after it would be empty");
