@@ -5,6 +5,7 @@
 // recording's seconds is the import's (BreakPointImport.h).
 
 #include "core/text/AlbumTexts.h"
+#include "core/text/Blanks.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,10 +25,10 @@ struct TextLine {
 // ends each.
 std::vector<TextLine> linesOf(std::string_view text);
 
+// A blank between words: a space or a tab.
 bool isBlank(char c);
-// s without the blanks (spaces and tabs) at either end.
-std::string_view trimmed(std::string_view s);
-// The first blank-separated word of s, taken off s (and the blanks around it).
+// The first blank-separated word of s, taken off s (and the blanks, with
+// no-break spaces, around it: trimmed, core/text/Blanks.h).
 std::string_view takeWord(std::string_view& s);
 // word equals upper, ASCII letters of word compared as capitals.
 bool sameWord(std::string_view word, std::string_view upper);

@@ -1,42 +1,21 @@
 #include "core/text/AlbumTexts.h"
 
+#include "core/text/Blanks.h"
+
 #include <optional>
 
 namespace qs {
 
 namespace {
 
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 // The dashes a list puts between a number, a title and a duration.
 constexpr std::string_view kDashes[] = {"-", "\xE2\x80\x93", "\xE2\x80\x94"}; // -, en dash, em dash
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The length of the blank (space, tab or no-break space) s starts or ends with; 0 for none.
-size_t blankAtStart(std::string_view s)
-{
-    if (s.starts_with(' ') || s.starts_with('\t'))
-        return 1;
-    return s.starts_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
-}
-size_t blankAtEnd(std::string_view s)
-{
-    if (s.ends_with(' ') || s.ends_with('\t'))
-        return 1;
-    return s.ends_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
-}
 bool startsWithBlank(std::string_view s) { return blankAtStart(s) > 0; }
 bool endsWithBlank(std::string_view s) { return blankAtEnd(s) > 0; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (const size_t n = blankAtStart(s))
-        s.remove_prefix(n);
-    while (const size_t n = blankAtEnd(s))
-        s.remove_suffix(n);
-    return s;
-}
 
 struct Numbered {
     std::string_view rest; // the line after its number and separator

@@ -1,5 +1,6 @@
 // Time and digit texts, track file names, and the split of a path.
 
+#include "core/text/Blanks.h"
 #include "core/text/Paths.h"
 #include "core/text/TimeTexts.h"
 #include "core/text/TrackNaming.h"
@@ -26,6 +27,24 @@ TEST(TimeText, Table)
     };
     for (const auto& r : rows)
         EXPECT_EQ(timeText(r.seconds), r.text) << r.seconds;
+}
+
+// One set of blanks for every reader: a no-break space pasted from a web page
+// goes as a space does; one inside the text, or a lone 0xA0 byte, stays.
+TEST(Trimmed, Table)
+{
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } rows[] = {
+        {"", ""}, {" \t ", ""}, {"a", "a"}, {"  a b\t", "a b"},
+        {"\xC2\xA0" "Title" "\xC2\xA0", "Title"},
+        {" \xC2\xA0\t3:45\xC2\xA0 ", "3:45"},
+        {"a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"\xA0" "a" "\xC2", "\xA0" "a" "\xC2"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(trimmed(r.text), r.trimmed) << r.text;
 }
 
 TEST(DigitText, Table)
