@@ -247,11 +247,7 @@ void importAnswered(Session& s, const BreakPointImport& imported, const std::str
                                         [](const TrackText& t) { return !t.empty(); });
         if (titled)
             s.texts.tracks = theirs.tracks;
-        AlbumTexts& mine = s.texts;
-        for (auto [field, given] : {std::pair{&mine.album, &theirs.album}, std::pair{&mine.albumArtist, &theirs.albumArtist},
-                                    std::pair{&mine.date, &theirs.date}, std::pair{&mine.genre, &theirs.genre}})
-            if (!given->empty())
-                *field = *given;
+        takeAlbumFields(s.texts, theirs);
     } else if (answer == Choice::Add) {
         const ImportAdded added = addImport(s.doc, imported, s.texts);
         if (!added.ok()) {

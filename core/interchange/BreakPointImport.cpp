@@ -335,10 +335,7 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
     while (!tracks.empty() && tracks.back().empty())
         tracks.pop_back();
     texts.tracks = std::move(tracks);
-    for (auto [mine, theirs] : {std::pair{&texts.album, &imported.album}, std::pair{&texts.albumArtist, &imported.albumArtist},
-                                std::pair{&texts.date, &imported.date}, std::pair{&texts.genre, &imported.genre}})
-        if (mine->empty())
-            *mine = *theirs;
+    takeAlbumFields(texts, imported.albumTexts());
     return result;
 }
 

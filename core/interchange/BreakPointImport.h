@@ -100,7 +100,7 @@ struct ImportAdded {
 //
 // texts follow their tracks: each track keeps the text of the track that
 // started on the same cut before, unless the file gives the track one of
-// its own; the album's texts the file gives fill those still empty.
+// its own; the album's fields are taken as takeAlbumFields takes them.
 ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumTexts& texts);
 
 } // namespace qs

@@ -3,6 +3,7 @@
 #include "core/text/Blanks.h"
 
 #include <optional>
+#include <utility>
 
 namespace qs {
 
@@ -166,6 +167,14 @@ std::vector<std::string_view> trackListLines(std::string_view text)
 }
 
 } // namespace
+
+void takeAlbumFields(AlbumTexts& mine, const AlbumTexts& theirs)
+{
+    for (auto [field, given] : {std::pair{&mine.album, &theirs.album}, std::pair{&mine.albumArtist, &theirs.albumArtist},
+                                std::pair{&mine.date, &theirs.date}, std::pair{&mine.genre, &theirs.genre}})
+        if (!given->empty())
+            *field = *given;
+}
 
 std::vector<std::string> titlesFromTrackList(std::string_view text)
 {
