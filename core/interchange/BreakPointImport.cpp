@@ -15,26 +15,6 @@
 
 namespace qs {
 
-namespace {
-
-// The recording's end as a refusal names it: m:ss.sss, or h:mm:ss.sss from an
-// hour on; milliseconds cut, never rounded up past the audio.
-std::string endText(double seconds)
-{
-    const auto ms = static_cast<int64_t>(std::floor(std::max(seconds, 0.0) * 1000.0));
-    char text[48];
-    if (ms >= 3600000)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                      static_cast<long long>(ms % 1000));
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
-                      static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-    return text;
-}
-
-} // namespace
-
 const char* formatName(BreakPointFormat format)
 {
     switch (format) {
@@ -99,6 +79,9 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // time is never placed, so no number of seconds a file can write reaches
     // the int arithmetic of the seconds.
     const double end = doc.waveInfo.duration;
+    // The end as a refusal names it: milliseconds cut, never rounded up past
+    // the audio.
+    const std::string endText = minutesMsText(static_cast<int64_t>(std::floor(std::max(end, 0.0) * 1000.0)));
     const auto inside = [end](const TimeRead& e) { return e.time < end; };
     const int rate = std::max(doc.waveInfo.samplesPerSec, 1);
     const int64_t frames = wholeFrameBytes(doc.waveInfo) / std::max(doc.waveInfo.blockAlign, 1);
@@ -161,7 +144,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             return result;
         }
         if (!inside(e)) {
-            result.error = atLine(e.line, e.written + " lies beyond the recording's end (" + endText(end) + ")");
+            result.error = atLine(e.line, e.written + " lies beyond the recording's end (" + endText + ")");
             return result;
         }
         if (at[i].second > last) {
@@ -189,7 +172,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
         }
         if (frameOf(at[i]) >= frames) {
             result.error = atLine(e.line, e.written + " cuts at " + secondsText(cut / 1000.0) +
-                                              ", at the recording's end (" + endText(end) +
+                                              ", at the recording's end (" + endText +
                                               "): the track after it would be empty");
             return result;
         }

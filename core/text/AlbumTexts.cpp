@@ -1,6 +1,7 @@
 #include "core/text/AlbumTexts.h"
 
 #include "core/text/Blanks.h"
+#include "core/text/TimeTexts.h"
 
 #include <optional>
 #include <utility>
@@ -57,37 +58,6 @@ std::optional<Numbered> leadingNumber(std::string_view s)
     return Numbered{after, false};
 }
 
-// The seconds of "m:ss", "mm:ss" or "h:mm:ss" (the first field up to three
-// digits, the others two and below 60: "0:75" is no time); nothing for any
-// other text.
-std::optional<double> durationOf(std::string_view s)
-{
-    int parts = 0;
-    double seconds = 0;
-    while (true) {
-        const size_t colon = s.find(':');
-        const std::string_view part = s.substr(0, colon);
-        if (part.empty() || part.size() > 3 || (parts > 0 && part.size() != 2))
-            return std::nullopt;
-        int value = 0;
-        for (const char c : part) {
-            if (!isDigit(c))
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        if (parts > 0 && value >= 60)
-            return std::nullopt;
-        seconds = seconds * 60 + value;
-        ++parts;
-        if (colon == std::string_view::npos)
-            break;
-        s.remove_prefix(colon + 1);
-    }
-    if (parts != 2 && parts != 3)
-        return std::nullopt;
-    return seconds;
-}
-
 struct DurationSplit {
     std::string_view before;              // the line without its duration
     std::optional<double> seconds;        // the duration, when there is one
@@ -103,7 +73,7 @@ DurationSplit splitDuration(std::string_view s)
         const size_t open = s.find_last_of(s.back() == ')' ? '(' : '[');
         if (open == std::string_view::npos)
             return {s, std::nullopt};
-        seconds = durationOf(trimmed(s.substr(open + 1, s.size() - open - 2)));
+        seconds = durationSeconds(s.substr(open + 1, s.size() - open - 2));
         if (!seconds)
             return {s, std::nullopt};
         before = s.substr(0, open);
@@ -113,7 +83,7 @@ DurationSplit splitDuration(std::string_view s)
             --start;
         if (start == 0)
             return {s, std::nullopt};
-        seconds = durationOf(s.substr(start));
+        seconds = durationSeconds(s.substr(start));
         if (!seconds)
             return {s, std::nullopt};
         before = s.substr(0, start);
@@ -190,36 +160,6 @@ std::vector<std::optional<double>> durationsFromTrackList(std::string_view text)
     for (const std::string_view line : trackListLines(text))
         durations.push_back(splitDuration(line).seconds);
     return durations;
-}
-
-std::optional<double> durationSeconds(std::string_view text) { return durationOf(trimmed(text)); }
-
-std::optional<double> sleeveLengthSeconds(std::string_view text)
-{
-    text = trimmed(text);
-    if (const auto duration = durationOf(text))
-        return *duration;
-    // Plain decimal seconds only: strtod's signs, exponents, hex, "nan" and
-    // "inf" are no lengths anyone writes on a sleeve.
-    const size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 9 || (point != std::string_view::npos && fraction.empty()))
-        return std::nullopt;
-    double seconds = 0;
-    for (const char c : whole) {
-        if (!isDigit(c))
-            return std::nullopt;
-        seconds = seconds * 10 + (c - '0');
-    }
-    double scale = 0.1;
-    for (const char c : fraction) {
-        if (!isDigit(c))
-            return std::nullopt;
-        seconds += (c - '0') * scale;
-        scale /= 10;
-    }
-    return seconds;
 }
 
 SleeveLengths sleeveLengthsFromText(std::string_view text)

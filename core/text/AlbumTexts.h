@@ -69,15 +69,6 @@ std::vector<std::string> titlesFromTrackList(std::string_view text);
 // in the same order; nothing for a line without one.
 std::vector<std::optional<double>> durationsFromTrackList(std::string_view text);
 
-// "3:45", "03:45" or "1:02:03" in seconds (blanks around it aside); nothing
-// for any other text.
-std::optional<double> durationSeconds(std::string_view text);
-
-// A sleeve length as a command line gives it: what durationSeconds reads, or
-// decimal seconds ("250", "250.5"); nothing for any other text (signs,
-// exponents, hex, "nan", "inf").
-std::optional<double> sleeveLengthSeconds(std::string_view text);
-
 struct SleeveLengths {
     std::vector<double> lengths; // in seconds, all above 0; empty with a fault
     std::optional<std::string> fault; // the first item that is no length above 0, as given
