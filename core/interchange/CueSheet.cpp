@@ -5,7 +5,6 @@
 #include "core/text/Paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace qs {

@@ -4,7 +4,6 @@
 #include "core/text/ControlCharacters.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qs {
 
