@@ -75,7 +75,7 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const auto cuts = proposeCuts(*doc, findOptions, err);
         if (!cuts)
             return kExitFailed;
-        applyCuts(*doc, *cuts, true);
+        applyCuts(*doc, cutTimes(*cuts), true);
     }
     const EditsResult result = applyEdits(*doc, edits);
     if (result.usage)
@@ -84,7 +84,6 @@ int runCue(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << result.refusals.back() << '\n';
         return kExitFailed;
     }
-    rebuildTrackTable(*doc);
 
     // A file that names an empty track would not read back: refused as a split is.
     if (const CutPlan plan = makeCutPlan(*doc); !plan.ok()) {

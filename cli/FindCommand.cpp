@@ -2,22 +2,12 @@
 #include "cli/CliLoad.h"
 #include "cli/Find.h"
 #include "cli/Import.h"
+#include "core/text/TimeTexts.h"
 
-#include <cstdio>
 #include <ostream>
 
 namespace qs::cli {
 
-namespace {
-
-std::string seconds(double t)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", t);
-    return text;
-}
-
-} // namespace
 
 // One line per proposed cut, in time order, tab-separated: the cut's time,
 // its break second, its offset in ms, the gap's start and end, and "gap" or
@@ -64,8 +54,8 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         for (const ImportedTime& t : imported->times) {
             if (t.at.second == 0 && t.at.offsetMs == 0)
                 continue;
-            text += seconds(t.time) + '\t' + std::to_string(t.at.second) + '\t' + std::to_string(t.at.offsetMs) +
-                    '\t' + seconds(t.time) + '\t' + seconds(t.time) + "\timport\n";
+            text += decimalSeconds(t.time) + '\t' + std::to_string(t.at.second) + '\t' + std::to_string(t.at.offsetMs) +
+                    '\t' + decimalSeconds(t.time) + '\t' + decimalSeconds(t.time) + "\timport\n";
         }
         out << text;
         return kExitOk;
@@ -76,8 +66,8 @@ int runFind(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::string text;
     for (const ProposedCut& c : *cuts) {
         const BreakAt b = cutToBreak(c.time);
-        text += seconds(c.time) + '\t' + std::to_string(b.second) + '\t' + std::to_string(b.offsetMs) + '\t' +
-                seconds(c.gapStart) + '\t' + seconds(c.gapEnd) + '\t' + (c.kind == CutKind::Gap ? "gap" : "valley") +
+        text += decimalSeconds(c.time) + '\t' + std::to_string(b.second) + '\t' + std::to_string(b.offsetMs) + '\t' +
+                decimalSeconds(c.gapStart) + '\t' + decimalSeconds(c.gapEnd) + '\t' + (c.kind == CutKind::Gap ? "gap" : "valley") +
                 '\n';
     }
     out << text;

@@ -95,7 +95,6 @@ int runPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
             err << msg::kBreakTitle << ": " << refusal << '\n';
         return kExitFailed;
     }
-    rebuildTrackTable(*doc);
     if (!isListed(*doc, args.from))
         return usageError(err, notListed(*doc, args.from));
 

@@ -158,7 +158,7 @@ int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
         const auto cuts = proposeCuts(doc, args.findOptions, err, true);
         if (!cuts)
             return kExitFailed;
-        applyCuts(doc, *cuts, true);
+        applyCuts(doc, cutTimes(*cuts), true);
     }
     const EditsResult edited = applyEdits(doc, args.edits);
     if (edited.usage)
@@ -167,7 +167,6 @@ int planSplit(SplitArgs& args, SplitPlan& split, std::ostream& err)
         err << edited.refusals.back() << '\n';
         return kExitFailed;
     }
-    rebuildTrackTable(doc);
 
     if (const auto complaint = applyTitles(args.files, std::move(importedTexts), doc.trackCount))
         return usageError(err, *complaint);

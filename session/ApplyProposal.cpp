@@ -33,7 +33,7 @@ bool applyAnswered(Session& s, const std::vector<ProposedCut>& cuts, Choice answ
     if ((answer != Choice::Replace && answer != Choice::Add) || cuts.empty())
         return false;
     recordEdit(s, edit::kApplyFound);
-    applyCuts(s.doc, cuts, answer == Choice::Replace);
+    applyCuts(s.doc, cutTimes(cuts), answer == Choice::Replace);
     // Every listed second, not only the proposal's: a replace removed other
     // break points and their offsets anywhere in the recording.
     redrawBreakPoints(s);

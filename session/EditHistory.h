@@ -4,6 +4,7 @@
 // it (on the redo list), with the edit's name. Bookkeeping only: the states
 // are taken from the session and put back by session/Undo.h.
 
+#include "core/document/BreakPoints.h"
 #include "core/text/AlbumTexts.h"
 
 #include <optional>
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace qs {
-
-// A listed second that carries a break point or an offset.
-struct SecondMark {
-    int second = 0;
-    int offsetMs = 0;
-    bool breakPoint = false;
-    bool operator==(const SecondMark&) const = default;
-};
 
 // The record's own track list, as a sleeve or a shop prints it: a title and
 // a length (seconds) a track, the first track first. Either may be empty:

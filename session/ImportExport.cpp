@@ -242,7 +242,6 @@ void importAnswered(Session& s, const BreakPointImport& imported, const std::str
         // The file's cuts replace every one: its titles, or the typed ones,
         // go on its tracks in order, as a sleeve's list does.
         applyImport(s.doc, imported);
-        rebuildTrackTable(s.doc);
         // What the file does not say stays as it was: a list of bare times
         // leaves the titles typed, a label file the album's texts.
         const AlbumTexts theirs = imported.albumTexts();
@@ -250,11 +249,7 @@ void importAnswered(Session& s, const BreakPointImport& imported, const std::str
                                         [](const TrackText& t) { return !t.empty(); });
         if (titled)
             s.texts.tracks = theirs.tracks;
-        AlbumTexts& mine = s.texts;
-        for (auto [field, given] : {std::pair{&mine.album, &theirs.album}, std::pair{&mine.albumArtist, &theirs.albumArtist},
-                                    std::pair{&mine.date, &theirs.date}, std::pair{&mine.genre, &theirs.genre}})
-            if (!given->empty())
-                *field = *given;
+        takeAlbumFields(s.texts, theirs);
     } else if (answer == Choice::Add) {
         const ImportAdded added = addImport(s.doc, imported, s.texts);
         if (!added.ok()) {
@@ -311,7 +306,6 @@ void offerBesideCue(Session& s)
         return;
     // Just opened: there are no break points to replace.
     applyImport(s.doc, *imported);
-    rebuildTrackTable(s.doc);
     s.texts = imported->albumTexts();
     layTexts(s);
     s.savedBreaks = snapshotOf(*imported);

@@ -21,26 +21,7 @@ bool busy(const Session& s) { return s.refuseWhileBusy(); }
 // Every listed second exactly as the state has it, then one redraw.
 void restore(Session& s, const EditState& state)
 {
-    Document& doc = s.doc;
-    const int last = lastListed(doc);
-    for (int second = 0; second <= last; ++second) {
-        SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
-        entry.noBreak = 1;
-        entry.offsetMs = 0;
-    }
-    int breaks = 0;
-    for (const SecondMark& m : state.marks) {
-        if (m.second < 0 || m.second > last)
-            continue;
-        SecondEntry& entry = doc.secondTable[static_cast<size_t>(m.second)];
-        entry.offsetMs = m.offsetMs;
-        if (m.breakPoint && m.second > 0) {
-            entry.noBreak = 0;
-            ++breaks;
-        }
-    }
-    doc.breakCount = breaks;
-    rebuildTrackTable(doc);
+    restoreMarks(s.doc, state.marks);
     // The texts were laid on the tracks of the state: no cut to follow.
     s.texts = state.texts;
     s.sleeve = state.sleeve;
@@ -54,14 +35,7 @@ void restore(Session& s, const EditState& state)
 EditState editState(const Session& s)
 {
     EditState state;
-    const Document& doc = s.doc;
-    const int last = lastListed(doc);
-    for (int second = 0; second <= last; ++second) {
-        const SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
-        const bool breakPoint = second > 0 && entry.noBreak == 0;
-        if (breakPoint || entry.offsetMs != 0)
-            state.marks.push_back({second, entry.offsetMs, breakPoint});
-    }
+    state.marks = secondMarks(s.doc);
     state.texts = s.texts;
     state.sleeve = s.sleeve;
     return state;

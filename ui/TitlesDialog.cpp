@@ -1,6 +1,7 @@
 #include "ui/TitlesDialog.h"
 
 #include "core/document/CutPlan.h"
+#include "core/text/TimeTexts.h"
 #include "session/TrackTexts.h"
 #include "ui/Fonts.h"
 #include "ui/TForm1.h"
@@ -32,11 +33,7 @@ std::string trimmedText(const QString& text) { return text.trimmed().toStdString
 // h:mm:ss.mmm
 QString startText(int64_t ms)
 {
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(ms / 3600000)
-        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return QString::fromStdString(hoursMsText(ms));
 }
 
 QLabel* buddyLabel(const QString& text, QWidget* buddy)

@@ -148,7 +148,7 @@ private:
     // The window's; a child of the window that may go before this one does.
     QPointer<AnalysisService> analysis_;
     LoadKey loaded_;
-    FileIdentity loadedFile_;
+    std::shared_ptr<const RecordingFile> loadedFile_;
     bool analysed_ = false; // the pass was started for the loaded recording
 
     QTimer animate_; // the playback line, while playing

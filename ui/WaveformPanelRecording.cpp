@@ -34,17 +34,18 @@ void WaveformPanel::checkLoad(bool fileMayHaveChanged)
         return;
     // The identity the load took: "Re-load" of a file rewritten in place may
     // leave every field of the key as it was, but not the file's identity.
-    const auto identityOf = [this] {
-        const auto& file = window_.session().doc.recording;
-        return file ? file->identity() : FileIdentity{};
-    };
+    const auto& file = window_.session().doc.recording;
     const LoadKey key = currentKey();
     bool changed = !(key == loaded_);
-    if (!changed && fileMayHaveChanged && recordingLoaded())
-        changed = !(identityOf() == loadedFile_);
+    // Held no longer than it answers for the document's: a later load of
+    // the same file unchanged takes its place.
+    const bool compared = !changed && fileMayHaveChanged && recordingLoaded();
+    if (compared)
+        changed = !sameRecording(file, loadedFile_);
+    if (changed || compared)
+        loadedFile_ = file;
     if (changed) {
         loaded_ = key;
-        loadedFile_ = identityOf();
         recordingChanged();
     } else if (shown_ && recordingLoaded() && !analysed_) {
         startAnalysis();

@@ -598,8 +598,7 @@ bool AnalysisSource::operator==(const AnalysisSource& other) const
 {
     const WaveInfo& a = info;
     const WaveInfo& b = other.info;
-    const bool sameFile = file == other.file || (file && other.file && file->identity() == other.file->identity());
-    return sameFile && path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
+    return sameRecording(file, other.file) && path == other.path && dataStart == other.dataStart && a.audioBytes == b.audioBytes &&
            a.samplesPerSec == b.samplesPerSec && a.channels == b.channels && a.blockAlign == b.blockAlign &&
            a.bitsPerSample == b.bitsPerSample && effectiveFormatTag(a) == effectiveFormatTag(b);
 }

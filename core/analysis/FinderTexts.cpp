@@ -21,17 +21,6 @@ std::string decibelText(double db)
     return text;
 }
 
-std::string lengthText(double seconds)
-{
-    const long s = std::lround(std::fabs(seconds));
-    char text[40];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%s%ld:%02ld:%02ld", seconds < 0 && s > 0 ? "-" : "", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%s%ld:%02ld", seconds < 0 && s > 0 ? "-" : "", s / 60, s % 60);
-    return text;
-}
-
 std::string finderStatus(const FinderResult& result, const FinderSettings& settings)
 {
     const long cuts = static_cast<long>(result.cuts.size());

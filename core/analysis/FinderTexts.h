@@ -4,6 +4,7 @@
 // nothing was found, and what each setting does, with its unit.
 
 #include "core/analysis/TrackFinder.h"
+#include "core/text/TimeTexts.h"
 
 #include <string>
 
@@ -11,9 +12,6 @@ namespace qs {
 
 // A level as a person reads it: "-55 dB" (whole decibels).
 std::string decibelText(double db);
-
-// "m:ss" (or "h:mm:ss") of a length in seconds, rounded to the second.
-std::string lengthText(double seconds);
 
 // The line under the result, e.g. "6 tracks found; gaps quieter than
 // -55 dB; the quietest passage of the recording is at -65 dB." With exactly

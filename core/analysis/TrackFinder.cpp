@@ -691,22 +691,13 @@ std::vector<ProposedCut> listedCuts(const Document& doc, const std::vector<Propo
     return kept;
 }
 
-int applyCuts(Document& doc, const std::vector<ProposedCut>& cuts, bool replace)
+std::vector<double> cutTimes(const std::vector<ProposedCut>& cuts)
 {
-    if (replace)
-        clearBreakPoints(doc);
-    int applied = 0;
-    int previous = -1;
-    for (const ProposedCut& c : listedCuts(doc, cuts)) {
-        const BreakAt b = cutToBreak(c.time);
-        const BreakEdit edit = setBreakAt(doc, b.second, true);
-        if (edit != BreakEdit::Set && edit != BreakEdit::Unchanged)
-            continue; // the break list is full
-        setOffsetAt(doc, b.second, b.offsetMs);
-        applied += b.second != previous ? 1 : 0;
-        previous = b.second;
-    }
-    return applied;
+    std::vector<double> times;
+    times.reserve(cuts.size());
+    for (const ProposedCut& c : cuts)
+        times.push_back(c.time);
+    return times;
 }
 
 } // namespace qs

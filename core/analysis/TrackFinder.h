@@ -4,7 +4,7 @@
 // tracks (relaxing step by step, then the quietest valleys of the music), or
 // the N tracks whose lengths best match a sleeve's.
 // Nothing here changes the document: a proposal becomes break points and
-// offsets through cutToBreak and the break and offset operations.
+// offsets through applyCuts (core/document/BreakPoints.h) over cutTimes.
 
 #include "core/analysis/Analysis.h"
 #include "core/document/Document.h"
@@ -147,9 +147,7 @@ FinderResult findTracks(const SmoothedLevels& levels, const FinderSettings& sett
 // dropped (a cut can only move the start of a listed second).
 std::vector<ProposedCut> listedCuts(const Document& doc, const std::vector<ProposedCut>& cuts);
 
-// Makes each listed cut a break point with its offset. With replace, every
-// other break point goes first, and with it its second's offset. The track
-// table is not rebuilt. Returns how many seconds now carry one of the cuts.
-int applyCuts(Document& doc, const std::vector<ProposedCut>& cuts, bool replace);
+// The times of the cuts, in their order: what applyCuts takes.
+std::vector<double> cutTimes(const std::vector<ProposedCut>& cuts);
 
 } // namespace qs

@@ -102,6 +102,63 @@ int offsetOf(const Document& doc, int second)
     return second >= 0 && second < kSecondCapacity ? doc.secondTable[static_cast<size_t>(second)].offsetMs : 0;
 }
 
+int applyCuts(Document& doc, const std::vector<double>& times, bool replace)
+{
+    if (replace)
+        clearBreakPoints(doc);
+    int applied = 0;
+    int previous = -1;
+    for (const double t : times) {
+        const BreakAt b = cutToBreak(t);
+        if (b.second <= 0 || !isListed(doc, b.second))
+            continue;
+        const BreakEdit edit = setBreakAt(doc, b.second, true);
+        if (edit != BreakEdit::Set && edit != BreakEdit::Unchanged)
+            continue; // the break list is full
+        setOffsetAt(doc, b.second, b.offsetMs);
+        applied += b.second != previous ? 1 : 0;
+        previous = b.second;
+    }
+    return applied;
+}
+
+std::vector<SecondMark> secondMarks(const Document& doc)
+{
+    std::vector<SecondMark> marks;
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        const SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
+        const bool breakPoint = second > 0 && entry.noBreak == 0;
+        if (breakPoint || entry.offsetMs != 0)
+            marks.push_back({second, entry.offsetMs, breakPoint});
+    }
+    return marks;
+}
+
+void restoreMarks(Document& doc, const std::vector<SecondMark>& marks)
+{
+    // All at once, then the derived forms once, as clearBreakPoints does.
+    const int last = lastListed(doc);
+    for (int second = 0; second <= last; ++second) {
+        SecondEntry& entry = doc.secondTable[static_cast<size_t>(second)];
+        entry.noBreak = 1;
+        entry.offsetMs = 0;
+    }
+    int breaks = 0;
+    for (const SecondMark& m : marks) {
+        if (m.second < 0 || m.second > last)
+            continue;
+        SecondEntry& entry = doc.secondTable[static_cast<size_t>(m.second)];
+        entry.offsetMs = m.offsetMs;
+        if (m.breakPoint && m.second > 0 && entry.noBreak != 0 && breaks < kMaxBreaks) {
+            entry.noBreak = 0;
+            ++breaks;
+        }
+    }
+    doc.breakCount = breaks;
+    rebuildTrackTable(doc);
+}
+
 void rebuildTrackTable(Document& doc)
 {
     int entries = 0;

@@ -1,11 +1,11 @@
 #include "core/document/CutPlan.h"
 
 #include "core/document/BreakPoints.h"
+#include "core/text/TimeTexts.h"
 #include "core/text/TrackNaming.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace qs {
 
@@ -60,13 +60,7 @@ std::string cutName(const Document& doc, int second)
                        : "the break point on second " + std::to_string(second) + " (" + offset + ")";
 }
 
-std::string msText(int64_t ms)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
-                  static_cast<long long>(ms % 1000));
-    return text;
-}
+std::string msText(int64_t ms) { return fixedSeconds(ms, 3) + " s"; }
 
 std::string capitalised(std::string text)
 {

@@ -9,31 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 namespace qs {
-
-namespace {
-
-// The recording's end as a refusal names it: m:ss.sss, or h:mm:ss.sss from an
-// hour on; milliseconds cut, never rounded up past the audio.
-std::string endText(double seconds)
-{
-    const auto ms = static_cast<int64_t>(std::floor(std::max(seconds, 0.0) * 1000.0));
-    char text[48];
-    if (ms >= 3600000)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                      static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                      static_cast<long long>(ms % 1000));
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
-                      static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-    return text;
-}
-
-} // namespace
 
 const char* formatName(BreakPointFormat format)
 {
@@ -99,11 +78,13 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
     // time is never placed, so no number of seconds a file can write reaches
     // the int arithmetic of the seconds.
     const double end = doc.waveInfo.duration;
+    // The end as a refusal names it: milliseconds cut, never rounded up past
+    // the audio.
+    const std::string endText = minutesMsText(static_cast<int64_t>(std::floor(std::max(end, 0.0) * 1000.0)));
     const auto inside = [end](const TimeRead& e) { return e.time < end; };
-    // The cut's frame as the cut plan computes it (bytePosition).
-    const int64_t rate = std::max(doc.waveInfo.samplesPerSec, 1);
+    const int rate = std::max(doc.waveInfo.samplesPerSec, 1);
     const int64_t frames = wholeFrameBytes(doc.waveInfo) / std::max(doc.waveInfo.blockAlign, 1);
-    const auto cutFrame = [rate](BreakAt a) { return int64_t{a.second} * rate + int64_t{a.offsetMs} * rate / 1000; };
+    const auto frameOf = [rate](BreakAt a) { return cutFrame(a.second, a.offsetMs, rate); };
     // A cut's exact time beside its INDEX is taken when it is the cut that
     // INDEX was written from: its frame rounds to the INDEX's CD frame, as
     // cueTime rounds. Otherwise the INDEX was moved since (another program
@@ -116,10 +97,10 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             continue;
         const BreakAt at = cutToBreak(*e.exact);
         const int64_t index = std::llround(e.time * kCueFramesPerSecond);
-        bool written = cueFrameOf(cutFrame(at), rate) == index;
+        bool written = cueFrameOf(frameOf(at), rate) == index;
         if (!written && (at.offsetMs == 500 || at.offsetMs == -500)) {
             const BreakAt other{at.offsetMs > 0 ? at.second + 1 : at.second - 1, -at.offsetMs};
-            written = cueFrameOf(cutFrame(other), rate) == index;
+            written = cueFrameOf(frameOf(other), rate) == index;
         }
         if (written) {
             e.time = *e.exact;
@@ -162,7 +143,7 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
             return result;
         }
         if (!inside(e)) {
-            result.error = atLine(e.line, e.written + " lies beyond the recording's end (" + endText(end) + ")");
+            result.error = atLine(e.line, e.written + " lies beyond the recording's end (" + endText + ")");
             return result;
         }
         if (at[i].second > last) {
@@ -188,9 +169,9 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc)
                                               ") does: the track between them would be empty");
             return result;
         }
-        if (cutFrame(at[i]) >= frames) {
+        if (frameOf(at[i]) >= frames) {
             result.error = atLine(e.line, e.written + " cuts at " + secondsText(cut / 1000.0) +
-                                              ", at the recording's end (" + endText(end) +
+                                              ", at the recording's end (" + endText +
                                               "): the track after it would be empty");
             return result;
         }
@@ -314,14 +295,12 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
     }
     // A new cut a millisecond from one the recording has, or a start moved
     // onto the first break point, leaves a track empty: taken back whole.
-    rebuildTrackTable(doc);
     if (const CutPlan plan = makeCutPlan(doc); !plan.ok()) {
         for (const auto& [second, offset] : set) {
             setBreakAt(doc, second, false);
             setOffsetAt(doc, second, offset);
         }
         setOffsetAt(doc, 0, startBefore);
-        rebuildTrackTable(doc);
         result.refusal = plan.refusal;
         return result;
     }
@@ -338,10 +317,7 @@ ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumText
     while (!tracks.empty() && tracks.back().empty())
         tracks.pop_back();
     texts.tracks = std::move(tracks);
-    for (auto [mine, theirs] : {std::pair{&texts.album, &imported.album}, std::pair{&texts.albumArtist, &imported.albumArtist},
-                                std::pair{&texts.date, &imported.date}, std::pair{&texts.genre, &imported.genre}})
-        if (mine->empty())
-            *mine = *theirs;
+    takeAlbumFields(texts, imported.albumTexts());
     return result;
 }
 

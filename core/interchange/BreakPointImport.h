@@ -79,8 +79,8 @@ BreakPointImport importBreakPoints(std::string_view text, const Document& doc);
 // Makes the imported times the document's break points: every break point
 // goes first, with its offset (clearBreakPoints), second 0's
 // offset becomes the first track's start (0 unless a time lies on second 0),
-// then each time's break point and offset are set. The track table is not
-// rebuilt. Returns the number of break points set.
+// then each time's break point and offset are set. Returns the number of
+// break points set.
 int applyImport(Document& doc, const BreakPointImport& imported);
 
 struct ImportAdded {
@@ -100,8 +100,7 @@ struct ImportAdded {
 //
 // texts follow their tracks: each track keeps the text of the track that
 // started on the same cut before, unless the file gives the track one of
-// its own; the album's texts the file gives fill those still empty. The
-// track table is rebuilt.
+// its own; the album's fields are taken as takeAlbumFields takes them.
 ImportAdded addImport(Document& doc, const BreakPointImport& imported, AlbumTexts& texts);
 
 } // namespace qs

@@ -5,7 +5,6 @@
 #include "core/text/Paths.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace qs {
@@ -310,10 +309,7 @@ CueSheetText cueSheetText(const Document& doc, const AlbumTexts& album)
         const int64_t indexCd = cueFrameOf(plan.tracks[k].firstFrame, plan.info.samplesPerSec);
         const bool indexSaysIt = ms * kCueFramesPerSecond % 1000 == 0 && indexCd == ms * kCueFramesPerSecond / 1000;
         if (k > 0 && !indexSaysIt) {
-            char exact[40];
-            std::snprintf(exact, sizeof exact, "%lld.%03lld", static_cast<long long>(ms / 1000),
-                          static_cast<long long>(ms % 1000));
-            text += std::string("    REM ") + kExactCutRemark + " " + exact + "\n";
+            text += std::string("    REM ") + kExactCutRemark + " " + fixedSeconds(ms, 3) + "\n";
         }
         text += "    INDEX 01 " + index[k] + "\n";
     }

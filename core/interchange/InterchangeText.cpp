@@ -38,15 +38,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string_view takeWord(std::string_view& s)
 {
     s = trimmed(s);
@@ -78,43 +69,6 @@ std::string quoted(std::string_view text)
 std::string atLine(int line, const std::string& what)
 {
     return "line " + std::to_string(line) + ": " + what;
-}
-
-std::string secondsText(double t)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.3f s", t);
-    return text;
-}
-
-bool allDigits(std::string_view s)
-{
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int64_t digitsValue(std::string_view s)
-{
-    int64_t v = 0;
-    for (const char c : s)
-        v = v * 10 + (c - '0');
-    return v;
-}
-
-std::optional<Decimal> decimal(std::string_view s)
-{
-    const size_t mark = s.find_first_of(".,");
-    const std::string_view whole = s.substr(0, mark);
-    const std::string_view fraction = mark == std::string_view::npos ? std::string_view() : s.substr(mark + 1);
-    if (!allDigits(whole) || whole.size() > 9)
-        return std::nullopt;
-    if (mark != std::string_view::npos && (!allDigits(fraction) || fraction.size() > 9))
-        return std::nullopt;
-    double scale = 1.0;
-    for (size_t i = 0; i < fraction.size(); ++i)
-        scale *= 10.0;
-    const double value = static_cast<double>(digitsValue(whole)) +
-                         (fraction.empty() ? 0.0 : static_cast<double>(digitsValue(fraction)) / scale);
-    return Decimal{value, whole.size()};
 }
 
 } // namespace qs

@@ -5,6 +5,8 @@
 // recording's seconds is the import's (BreakPointImport.h).
 
 #include "core/text/AlbumTexts.h"
+#include "core/text/Blanks.h"
+#include "core/text/TimeTexts.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,26 +26,13 @@ struct TextLine {
 // ends each.
 std::vector<TextLine> linesOf(std::string_view text);
 
+// A blank between words: a space or a tab.
 bool isBlank(char c);
-// s without the blanks (spaces and tabs) at either end.
-std::string_view trimmed(std::string_view s);
-// The first blank-separated word of s, taken off s (and the blanks around it).
+// The first blank-separated word of s, taken off s (and the blanks, with
+// no-break spaces, around it: trimmed, core/text/Blanks.h).
 std::string_view takeWord(std::string_view& s);
 // word equals upper, ASCII letters of word compared as capitals.
 bool sameWord(std::string_view word, std::string_view upper);
-
-// Digits only, at least one.
-bool allDigits(std::string_view s);
-// The value of allDigits text of at most 18 digits.
-int64_t digitsValue(std::string_view s);
-
-struct Decimal {
-    double value = 0.0;
-    size_t wholeDigits = 0;
-};
-// Digits, optionally a '.' or ',' and more digits; no sign, no exponent. At
-// most nine digits either side, so no value loses a millisecond to a double.
-std::optional<Decimal> decimal(std::string_view s);
 
 // "%02lld": at least two digits.
 std::string twoDigits(int64_t value);
@@ -52,8 +41,6 @@ std::string twoDigits(int64_t value);
 std::string quoted(std::string_view text);
 // "line N: what".
 std::string atLine(int line, const std::string& what);
-// "12.500 s".
-std::string secondsText(double t);
 
 // A time as a reader found it, before the import places it.
 struct TimeRead {

@@ -4,7 +4,6 @@
 #include "core/text/ControlCharacters.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qs {
 
@@ -14,22 +13,7 @@ namespace {
 std::string labelSafe(std::string_view text) { return withoutControls(text, ' '); }
 
 // Whole milliseconds as seconds with six decimals.
-std::string msSeconds(int64_t ms)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld.%03lld000", static_cast<long long>(ms / 1000),
-                  static_cast<long long>(ms % 1000));
-    return text;
-}
-
-// Whole microseconds as seconds with six decimals.
-std::string usSeconds(int64_t us)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(us / 1000000),
-                  static_cast<long long>(us % 1000000));
-    return text;
-}
+std::string msSeconds(int64_t ms) { return fixedSeconds(ms, 3) + "000"; }
 
 std::vector<std::string_view> tabFields(std::string_view s)
 {
@@ -98,7 +82,7 @@ std::string labelFileText(const Document& doc, const std::vector<TrackText>& tex
             end = msSeconds(cut.endMs);
         } else {
             const int64_t frames = cut.firstFrame + cut.frameCount;
-            end = usSeconds((frames * 2000000 + rate) / (2 * rate));
+            end = fixedSeconds((frames * 2000000 + rate) / (2 * rate), 6);
         }
         const std::string& title = k < texts.size() ? texts[k].title : std::string();
         text += msSeconds(cut.startMs) + '\t' + end + '\t' + labelSafe(title) + '\n';

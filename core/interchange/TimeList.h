@@ -12,12 +12,6 @@
 
 namespace qs {
 
-// h:mm:ss.sss, m:ss.sss or seconds; minutes and seconds after a colon have
-// two digits and stay under 60. Seconds alone have at most nine digits, the
-// minutes of m:ss at most nine and the hours at most six: every value is
-// exact to the millisecond in a double, and none overflows.
-std::optional<double> clockTime(std::string_view s);
-
 // Each line's time and the title after it; blank lines are skipped.
 TimesRead readTimeList(const std::vector<TextLine>& lines);
 

@@ -1,42 +1,23 @@
 #include "core/text/AlbumTexts.h"
 
+#include "core/text/Blanks.h"
+#include "core/text/TimeTexts.h"
+
 #include <optional>
+#include <utility>
 
 namespace qs {
 
 namespace {
 
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 // The dashes a list puts between a number, a title and a duration.
 constexpr std::string_view kDashes[] = {"-", "\xE2\x80\x93", "\xE2\x80\x94"}; // -, en dash, em dash
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The length of the blank (space, tab or no-break space) s starts or ends with; 0 for none.
-size_t blankAtStart(std::string_view s)
-{
-    if (s.starts_with(' ') || s.starts_with('\t'))
-        return 1;
-    return s.starts_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
-}
-size_t blankAtEnd(std::string_view s)
-{
-    if (s.ends_with(' ') || s.ends_with('\t'))
-        return 1;
-    return s.ends_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
-}
 bool startsWithBlank(std::string_view s) { return blankAtStart(s) > 0; }
 bool endsWithBlank(std::string_view s) { return blankAtEnd(s) > 0; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (const size_t n = blankAtStart(s))
-        s.remove_prefix(n);
-    while (const size_t n = blankAtEnd(s))
-        s.remove_suffix(n);
-    return s;
-}
 
 struct Numbered {
     std::string_view rest; // the line after its number and separator
@@ -77,37 +58,6 @@ std::optional<Numbered> leadingNumber(std::string_view s)
     return Numbered{after, false};
 }
 
-// The seconds of "m:ss", "mm:ss" or "h:mm:ss" (the first field up to three
-// digits, the others two and below 60: "0:75" is no time); nothing for any
-// other text.
-std::optional<double> durationOf(std::string_view s)
-{
-    int parts = 0;
-    double seconds = 0;
-    while (true) {
-        const size_t colon = s.find(':');
-        const std::string_view part = s.substr(0, colon);
-        if (part.empty() || part.size() > 3 || (parts > 0 && part.size() != 2))
-            return std::nullopt;
-        int value = 0;
-        for (const char c : part) {
-            if (!isDigit(c))
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        if (parts > 0 && value >= 60)
-            return std::nullopt;
-        seconds = seconds * 60 + value;
-        ++parts;
-        if (colon == std::string_view::npos)
-            break;
-        s.remove_prefix(colon + 1);
-    }
-    if (parts != 2 && parts != 3)
-        return std::nullopt;
-    return seconds;
-}
-
 struct DurationSplit {
     std::string_view before;              // the line without its duration
     std::optional<double> seconds;        // the duration, when there is one
@@ -123,7 +73,7 @@ DurationSplit splitDuration(std::string_view s)
         const size_t open = s.find_last_of(s.back() == ')' ? '(' : '[');
         if (open == std::string_view::npos)
             return {s, std::nullopt};
-        seconds = durationOf(trimmed(s.substr(open + 1, s.size() - open - 2)));
+        seconds = durationSeconds(s.substr(open + 1, s.size() - open - 2));
         if (!seconds)
             return {s, std::nullopt};
         before = s.substr(0, open);
@@ -133,7 +83,7 @@ DurationSplit splitDuration(std::string_view s)
             --start;
         if (start == 0)
             return {s, std::nullopt};
-        seconds = durationOf(s.substr(start));
+        seconds = durationSeconds(s.substr(start));
         if (!seconds)
             return {s, std::nullopt};
         before = s.substr(0, start);
@@ -188,6 +138,14 @@ std::vector<std::string_view> trackListLines(std::string_view text)
 
 } // namespace
 
+void takeAlbumFields(AlbumTexts& mine, const AlbumTexts& theirs)
+{
+    for (auto [field, given] : {std::pair{&mine.album, &theirs.album}, std::pair{&mine.albumArtist, &theirs.albumArtist},
+                                std::pair{&mine.date, &theirs.date}, std::pair{&mine.genre, &theirs.genre}})
+        if (!given->empty())
+            *field = *given;
+}
+
 std::vector<std::string> titlesFromTrackList(std::string_view text)
 {
     std::vector<std::string> titles;
@@ -202,36 +160,6 @@ std::vector<std::optional<double>> durationsFromTrackList(std::string_view text)
     for (const std::string_view line : trackListLines(text))
         durations.push_back(splitDuration(line).seconds);
     return durations;
-}
-
-std::optional<double> durationSeconds(std::string_view text) { return durationOf(trimmed(text)); }
-
-std::optional<double> sleeveLengthSeconds(std::string_view text)
-{
-    text = trimmed(text);
-    if (const auto duration = durationOf(text))
-        return *duration;
-    // Plain decimal seconds only: strtod's signs, exponents, hex, "nan" and
-    // "inf" are no lengths anyone writes on a sleeve.
-    const size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 9 || (point != std::string_view::npos && fraction.empty()))
-        return std::nullopt;
-    double seconds = 0;
-    for (const char c : whole) {
-        if (!isDigit(c))
-            return std::nullopt;
-        seconds = seconds * 10 + (c - '0');
-    }
-    double scale = 0.1;
-    for (const char c : fraction) {
-        if (!isDigit(c))
-            return std::nullopt;
-        seconds += (c - '0') * scale;
-        scale /= 10;
-    }
-    return seconds;
 }
 
 SleeveLengths sleeveLengthsFromText(std::string_view text)

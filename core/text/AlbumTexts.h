@@ -47,6 +47,14 @@ struct AlbumTexts {
     bool operator==(const AlbumTexts&) const = default;
 };
 
+// The disc's fields (album, album artist, date, genre) a file gives over
+// those the user has: each field theirs gives replaces mine, each it leaves
+// empty keeps mine. The file was imported for what it says, the question
+// before an import is about break points only, and what it does not say is
+// never lost; as a file's track titles replace the typed ones where it
+// gives them. The tracks' texts are the caller's.
+void takeAlbumFields(AlbumTexts& mine, const AlbumTexts& theirs);
+
 // The titles of a track list as sleeves and shops print it, one track a
 // line, in order: "1. Title 3:45", "01 - Title (3:45)", "A2) Title",
 // "Title 3:45", "Title". Blank lines are skipped. A leading number (up to
@@ -60,15 +68,6 @@ std::vector<std::string> titlesFromTrackList(std::string_view text);
 // The trailing duration of each line titlesFromTrackList reads, in seconds,
 // in the same order; nothing for a line without one.
 std::vector<std::optional<double>> durationsFromTrackList(std::string_view text);
-
-// "3:45", "03:45" or "1:02:03" in seconds (blanks around it aside); nothing
-// for any other text.
-std::optional<double> durationSeconds(std::string_view text);
-
-// A sleeve length as a command line gives it: what durationSeconds reads, or
-// decimal seconds ("250", "250.5"); nothing for any other text (signs,
-// exponents, hex, "nan", "inf").
-std::optional<double> sleeveLengthSeconds(std::string_view text);
 
 struct SleeveLengths {
     std::vector<double> lengths; // in seconds, all above 0; empty with a fault

@@ -92,4 +92,9 @@ bool RecordingFile::contentUnchanged(int& error) const
     return identity_.sameContent(FileIdentity::of(held));
 }
 
+bool sameRecording(const std::shared_ptr<const RecordingFile>& a, const std::shared_ptr<const RecordingFile>& b)
+{
+    return a == b || (a && b && a->identity() == b->identity());
+}
+
 } // namespace qs

@@ -79,4 +79,9 @@ private:
     FileIdentity identity_;
 };
 
+// "Is this the same recording?", for every reader that holds one: the same
+// load, or loads of the same file with the same content (FileIdentity's ==);
+// two that loaded nothing (both null) are the same too.
+bool sameRecording(const std::shared_ptr<const RecordingFile>& a, const std::shared_ptr<const RecordingFile>& b);
+
 } // namespace qs

@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -218,6 +222,56 @@ TEST(PassFailure, AFileCutShortWhileReadIsSaidToHaveChanged)
                                      " has changed while it was read: its audio ends before its header says. "
                                      "Open it again.");
         }
+}
+
+// One answer to "is this the same recording?", from the identity each load
+// took: the analysis's source and the waveform ask it alike. A rewrite in
+// place with the modification time put back is another recording; a second
+// load of the file unchanged is the same one.
+TEST(SameRecording, IsAnsweredByTheIdentityTheLoadTook)
+{
+    TempDir dir;
+    const std::string a = (dir / "a.wav").string();
+    const std::string b = (dir / "b.wav").string();
+    WavBuilder().tone(1.0).write(a);
+    WavBuilder().tone(1.0).write(b);
+    const auto first = RecordingFile::open(a);
+    const auto again = RecordingFile::open(a);
+    const auto other = RecordingFile::open(b);
+    ASSERT_TRUE(first && again && other);
+    const struct {
+        const char* name;
+        std::shared_ptr<const RecordingFile> x, y;
+        bool same;
+    } cases[] = {
+        {"no load either side", nullptr, nullptr, true},
+        {"the same load", first, first, true},
+        {"two loads of the unchanged file", first, again, true},
+        {"another file", first, other, false},
+        {"a load and none", first, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sameRecording(c.x, c.y), c.same);
+        EXPECT_EQ(sameRecording(c.y, c.x), c.same);
+        AnalysisSource s{a, {}, 44, c.x};
+        AnalysisSource t{a, {}, 44, c.y};
+        EXPECT_EQ(s == t, c.same);
+    }
+
+    // Rewritten in place, size and modification time as they were.
+    struct stat before {};
+    ASSERT_EQ(::stat(a.c_str(), &before), 0);
+    {
+        std::fstream f(a, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(100);
+        f.put('\x7f');
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    const auto rewritten = RecordingFile::open(a);
+    ASSERT_TRUE(rewritten);
+    EXPECT_FALSE(sameRecording(first, rewritten));
 }
 
 // The running median as the finder always took it: each block's window of

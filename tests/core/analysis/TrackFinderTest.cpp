@@ -445,10 +445,10 @@ TEST(TrackFinder, ApplyingSetsBreaksAndOffsets)
     cuts[2].time = 9.75; // 10 - 250 ms
     cuts[3].time = 60.0; // beyond the end: dropped
     auto added = std::make_unique<Document>(*doc);
-    EXPECT_EQ(applyCuts(*added, cuts, false), 2);
+    EXPECT_EQ(applyCuts(*added, cutTimes(cuts), false), 2);
     EXPECT_EQ(added->breakCount, 3);
     EXPECT_EQ(offsetOf(*added, 30), 120);
-    EXPECT_EQ(applyCuts(*doc, cuts, true), 2);
+    EXPECT_EQ(applyCuts(*doc, cutTimes(cuts), true), 2);
     EXPECT_EQ(doc->breakCount, 2);
     EXPECT_TRUE(hasBreakAt(*doc, 23));
     EXPECT_EQ(offsetOf(*doc, 23), -500);

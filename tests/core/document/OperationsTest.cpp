@@ -4,6 +4,7 @@
 #include "core/document/BreakPoints.h"
 #include "core/document/CutPlan.h"
 #include "core/document/Recording.h"
+#include "core/interchange/BreakPointImport.h"
 #include "core/text/MessageTexts.h"
 #include "tests/support/WavBuilder.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <vector>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +84,78 @@ TEST(BreakEdits, TheBreakListHoldsAtMost9998)
     EXPECT_EQ(doc->breakCount, kMaxBreaks);
     rebuildTrackTable(*doc);
     EXPECT_EQ(doc->trackCount, kMaxBreaks + 1);
+}
+
+// The break points have one writer (BreakPoints.h): after each way the user
+// changes them, breakCount, the break list, the track table and trackCount
+// are what a rebuild from the seconds' marks alone makes, with no caller
+// rebuilding them.
+TEST(BreakEdits, EveryEditLeavesTheDerivedFormsCurrent)
+{
+    TempDir dir;
+    const std::string path = (dir / "rec.wav").string();
+    const std::string shorter = (dir / "shorter.wav").string();
+    WavBuilder().tone(12.5).write(path);   // seconds 0..12
+    WavBuilder().tone(8.25).write(shorter); // seconds 0..8
+    const auto reload = [](Document& doc, const std::string& file, bool keep) {
+        doc.keepBreaksOnLoad = keep ? 1 : 0;
+        ASSERT_TRUE(loadRecording(doc, file).loaded());
+    };
+    const struct {
+        const char* edit;
+        std::function<void(Document&)> apply;
+    } cases[] = {
+        {"set a break", [](Document& d) { setBreakAt(d, 5, true); }},
+        {"set the first break", [](Document& d) { setBreakAt(d, 1, true); }},
+        {"set the last listed second", [](Document& d) { setBreakAt(d, 12, true); }},
+        {"remove a break", [](Document& d) { setBreakAt(d, 7, false); }},
+        {"toggle twice", [](Document& d) { toggleBreakAt(d, 9); toggleBreakAt(d, 3); }},
+        {"move an offset", [](Document& d) { setOffsetAt(d, 7, -300); }},
+        {"clear", [](Document& d) { clearBreakPoints(d); }},
+        {"add found cuts", [](Document& d) { applyCuts(d, {2.4, 10.6}, false); }},
+        {"replace with found cuts", [](Document& d) { applyCuts(d, {4.5, 11.2}, true); }},
+        {"import, replacing", [](Document& d) { applyImport(d, importBreakPoints("0:04.2\n9\n", d)); }},
+        {"import, adding", [](Document& d) {
+             AlbumTexts texts;
+             ASSERT_TRUE(addImport(d, importBreakPoints("5\n9.8\n", d), texts).ok());
+         }},
+        {"import, adding, taken back", [](Document& d) {
+             AlbumTexts texts;
+             ASSERT_FALSE(addImport(d, importBreakPoints("7.001\n", d), texts).ok());
+         }},
+        {"re-load keeping breaks", [&](Document& d) { reload(d, path, true); }},
+        {"re-load a shorter file keeping breaks", [&](Document& d) { reload(d, shorter, true); }},
+        {"open another file", [&](Document& d) { reload(d, shorter, false); }},
+        {"undo to marks", [](Document& d) { restoreMarks(d, {{0, 40, false}, {2, -100, true}, {6, 0, true}, {40, 0, true}}); }},
+        {"undo to no marks", [](Document& d) { restoreMarks(d, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto doc = makeDocument();
+        reload(*doc, path, false);
+        ASSERT_EQ(setBreakAt(*doc, 3, true), BreakEdit::Set);
+        ASSERT_EQ(setBreakAt(*doc, 7, true), BreakEdit::Set);
+        ASSERT_EQ(setBreakAt(*doc, 11, true), BreakEdit::Set);
+        ASSERT_TRUE(setOffsetAt(*doc, 7, 250));
+        c.apply(*doc);
+
+        auto fresh = std::make_unique<Document>(*doc);
+        int breaks = 0;
+        for (int s = 1; s <= lastListed(*doc); ++s)
+            breaks += doc->secondTable[static_cast<size_t>(s)].noBreak == 0 ? 1 : 0;
+        fresh->breakCount = breaks;
+        rebuildTrackTable(*fresh);
+        EXPECT_EQ(doc->breakCount, breaks);
+        EXPECT_EQ(doc->trackCount, fresh->trackCount);
+        if (doc->trackCount != fresh->trackCount)
+            continue;
+        for (int k = 0; k <= fresh->trackCount; ++k)
+            EXPECT_EQ(doc->breakList[static_cast<size_t>(k)], fresh->breakList[static_cast<size_t>(k)]) << k;
+        for (int k = 0; k < fresh->trackCount; ++k) {
+            EXPECT_EQ(doc->trackTable[static_cast<size_t>(k)].start, fresh->trackTable[static_cast<size_t>(k)].start) << k;
+            EXPECT_EQ(doc->trackTable[static_cast<size_t>(k)].end, fresh->trackTable[static_cast<size_t>(k)].end) << k;
+        }
+    }
 }
 
 TEST(OffsetEdits, HeldWithinHalfASecondOnListedSecondsOnly)

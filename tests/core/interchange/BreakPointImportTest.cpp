@@ -164,8 +164,9 @@ TEST_F(CueAndLabelFiles, AddKeepsTheBreakPointsThereAreAndTheirTitles)
         for (const TrackText& t : texts.tracks)
             titles.push_back(t.title);
         EXPECT_EQ(titles, c.titles);
-        // The file's album fills what is empty, never what is there.
-        EXPECT_EQ(texts.albumArtist, "Mine");
+        // The file's album fields replace those it gives, as a replace
+        // takes them; what it does not give stays.
+        EXPECT_EQ(texts.albumArtist, c.text == cue ? "Theirs" : "Mine");
         EXPECT_EQ(texts.album, c.text == cue ? "Record" : "");
     }
 }

@@ -45,6 +45,8 @@ TEST_F(CueAndLabelFiles, TimeListQuirksAreRead)
          "3.25 Second\n", BreakPointFormat::TimeList, {{3, 250}}, {{}, {"Second", ""}}},
         {"times: under half a second moves the first track's start",
          "0.499\n7\n", BreakPointFormat::TimeList, {{0, 499}, {7, 0}}, {}},
+        {"times: no-break spaces around a time, as a web page pastes them",
+         "\xC2\xA0" "0:12" "\xC2\xA0" "\n", BreakPointFormat::TimeList, {{12, 0}}, {}},
         {"times: a cut half a second past the last second lies on it",
          "3599.5\n", BreakPointFormat::TimeList, {{3599, 500}}, {}},
     });

@@ -2,6 +2,7 @@
 // the numbering and the durations around it taken off.
 
 #include "core/text/AlbumTexts.h"
+#include "core/text/TimeTexts.h"
 
 #include <gtest/gtest.h>
 
