@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -310,7 +311,9 @@ TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
     c.breakAt(10);
     c.ui.progressHistory.clear();
     c.ui.processEventsCalls = 0;
+    const auto began = std::chrono::steady_clock::now();
     c.generateInto(out);
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(c.ui.messages.empty());
 
     const std::vector<uint8_t> first = track("Track000.wav");
@@ -331,8 +334,10 @@ TEST_F(CdRecording, BreakAtTenWritesTheTwoHalvesAndShowsEveryPercentage)
     }
     expected.push_back(0);
     EXPECT_EQ(c.ui.progressHistory, expected);
-    // Messages are processed between blocks, not between bytes.
-    EXPECT_LE(c.ui.processEventsCalls, 210);
+    // Messages are processed between blocks, not between bytes: once a
+    // percentage, and once every 20 ms the window waits on a writer, so a slow
+    // build (ThreadSanitizer's) pumps more often than a fast one.
+    EXPECT_LE(c.ui.processEventsCalls, 210 + took / std::chrono::milliseconds(20));
 
     EXPECT_EQ(c.ui.labelText(LabelId::Label11), "Done");
     EXPECT_EQ(c.ui.labelText(LabelId::Label8), "Writing...");
