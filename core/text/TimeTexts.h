@@ -1,8 +1,10 @@
 #pragma once
 // Every time a person reads or writes as text, in one place: the forms the
 // grids, messages, finder, break point files and dialogs write, and the three
-// readings of typed or filed times. Nothing else in the program formats a
-// time or parses one. Written (examples for 3725.4 s, or 3725400 ms):
+// readings of typed or filed times. The only time forms kept elsewhere are
+// the cue sheet's INDEX in CD frames (mm:ss:ff, CueSheet.h) and the waveform
+// ruler's tenths to thousandths after timeText. Written (examples for
+// 3725.4 s, or 3725400 ms):
 //
 //   timeText(3725)          "01:02:05"      grids and labels: whole seconds
 //   lengthText(3725.4)      "1:02:05"       lengths, rounded ("1:15" under an hour)
