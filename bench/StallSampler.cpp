@@ -6,7 +6,8 @@
 //   cmake --build <dir> --target qs_bench_stall
 //   <dir>/bench/qs_bench_stall RECORDING.wav [OUTPUT_FOLDER]
 //
-// Steps, in the order a user takes them: File > "Open" (the load and its
+// Steps, in the order a user takes them: File > "Open" stopped by File >
+// "Stop Loading" a few seconds into the pass, File > "Open" (the load and its
 // grid), View > Waveform (the analysis pass filling the overview), Tracks >
 // "Find Tracks..." and "Find" (the finder over the analysis), "Apply", and,
 // with an output folder given, "Generate Files" of the found tracks, then
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -161,6 +164,41 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     StallSampler sampler;
 
+    // Each Open reads the recording cold, as the first Open of a side just
+    // copied from a card does: its pages are dropped from the cache first.
+    const auto dropCache = [path = argv[1]] {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    };
+    // Every 2 ms: a step that waits for a state no signal announces.
+    const Watch poll = [](const std::function<void()>& check) {
+        auto* ticker = new QTimer;
+        QObject::connect(ticker, &QTimer::timeout, check);
+        ticker->start(2);
+        return std::function<void()>([ticker] { delete ticker; });
+    };
+
+    // File > "Stop Loading" once the pass has read a few seconds: how long
+    // from the stop to the window showing the recording before it (none).
+    dropCache();
+    sampler.start();
+    window.queueOpenAnswer(argv[1]);
+    window.Open1->trigger();
+    waitFor([&] { return !window.session().loading || window.progressPosition() >= 5; }, poll);
+    const int stoppedAt = window.progressPosition();
+    QElapsedTimer stopped;
+    stopped.start();
+    window.StopLoadingEntry->trigger();
+    const bool ended = waitFor([&] { return !window.session().loading; }, poll);
+    std::printf("Stop Loading at second %d of %d ends the load in %.1f ms; %s\n", stoppedAt, window.progressMaximum(),
+                static_cast<double>(stopped.nsecsElapsed()) / 1e6,
+                window.session().doc.sourcePath.empty() ? "no recording loaded" : "a recording is loaded");
+    report("Open, stopped", sampler, ended);
+
+    dropCache();
     sampler.start();
     window.queueOpenAnswer(argv[1]);
     window.Open1->trigger();

@@ -32,7 +32,6 @@ AnalysisService::AnalysisService(QObject* parent)
           return runAnalysisPass(source, observer);
       })
 {
-    connect(this, &AnalysisService::callDelivered, this, &AnalysisService::runDelivered, Qt::QueuedConnection);
 }
 
 AnalysisService::~AnalysisService() { stopWorker(); }
@@ -89,7 +88,7 @@ void AnalysisService::require(const AnalysisSource& source, User user)
             auto piece = std::make_shared<AnalysisPiece>(std::move(waiting));
             waiting = AnalysisPiece{};
             waiting.framesDone = piece->framesDone;
-            deliver([this, run, piece] { onPiece(run, *piece); });
+            inbox_->deliver([this, run, piece] { onPiece(run, *piece); });
             posted = std::chrono::steady_clock::now();
         };
         AnalysisResult result;
@@ -115,31 +114,9 @@ void AnalysisService::require(const AnalysisSource& source, User user)
         }
         if (thrown)
             result = analysisFailure(source.path, thrown);
-        deliver([this, run, result] { onFinished(run, result); });
+        inbox_->deliver([this, run, result] { onFinished(run, result); });
     });
     emit started();
-}
-
-void AnalysisService::deliver(std::function<void()> call)
-{
-    {
-        const std::lock_guard<std::mutex> lock(inboxLock_);
-        inbox_.push_back(std::move(call));
-    }
-    emit callDelivered(QPrivateSignal{});
-}
-
-void AnalysisService::runDelivered()
-{
-    std::function<void()> call;
-    {
-        const std::lock_guard<std::mutex> lock(inboxLock_);
-        if (inbox_.empty())
-            return;
-        call = std::move(inbox_.front());
-        inbox_.pop_front();
-    }
-    call();
 }
 
 void AnalysisService::onPiece(int run, const AnalysisPiece& piece)

@@ -17,13 +17,11 @@
 //
 // Every signal is sent on the window's thread, so a slot may touch widgets.
 //
-// A call the worker hands over goes through an inbox under a std::mutex, and
-// only a bare queued signal through Qt's event queue. Qt's own queue would
-// do, but Qt's locks are invisible to ThreadSanitizer (Qt is not built with
-// it): a call object made on the worker and run here would read as a race,
-// and a real one beside it would be lost among them.
+// A call the worker hands over goes through an Inbox (ui/Inbox.h), which
+// ThreadSanitizer can follow.
 
 #include "core/analysis/Analysis.h"
+#include "ui/Inbox.h"
 
 #include <QObject>
 #include <QString>
@@ -97,19 +95,11 @@ signals:
     void finished(bool ok, const QString& error);
     // release() stopped a pass.
     void cancelled();
-    // The worker left a call in the inbox; sent on the worker's thread and
-    // delivered queued, one for each call.
-    void callDelivered(QPrivateSignal);
 
 private:
     void stopWorker();
     void onPiece(int run, const AnalysisPiece& piece);
     void onFinished(int run, const AnalysisResult& result);
-    // On the worker: call is run on this object's thread, in the order posted.
-    void deliver(std::function<void()> call);
-    // On this object's thread: runs the oldest call posted. One at a time,
-    // so a call that pumps events cannot run a later one before an earlier.
-    void runDelivered();
 
     Pass pass_;
     std::thread worker_;
@@ -124,8 +114,8 @@ private:
     int64_t framesDone_ = 0;
     int64_t framesTotal_ = 0;
     QString error_;
-    std::mutex inboxLock_;
-    std::deque<std::function<void()>> inbox_;
+    // A child: deleted after the destructor has joined the worker.
+    Inbox* inbox_ = new Inbox(this);
 };
 
 } // namespace qs::ui

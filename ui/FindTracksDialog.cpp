@@ -69,7 +69,7 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy)
 
 FindTracksDialog::FindTracksDialog(TForm1& window)
     : QDialog(nullptr), window_(window), session_(window.session()), analysis_(window.analysis()),
-      finder_([this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); })
+      finder_([inbox = new Inbox(this)](std::function<void()> fn) { inbox->deliver(std::move(fn)); })
 {
     setObjectName(QStringLiteral("FindTracks"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

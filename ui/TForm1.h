@@ -10,6 +10,7 @@
 #include "session/PlaybackController.h"
 #include "session/Session.h"
 #include "session/Surface.h"
+#include "ui/Inbox.h"
 #include "ui/KeyMap.h"
 #include "ui/QtDialogs.h"
 
@@ -216,6 +217,9 @@ private:
     QtDialogs qtDialogs_;
     Dialogs* dialogs_ = &qtDialogs_;
     Session session_;
+    // The jobs' events to this thread (post). A child: deleted after every
+    // member, the session's runner and its thread included.
+    Inbox* inbox_ = new Inbox(this);
     PlaybackController controller_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm5> form5_;

@@ -223,9 +223,9 @@ std::string TForm1::outputFolder() const { return form3_->outputFolder(); }
 
 void TForm1::post(std::function<void()> fn)
 {
-    // Dropped with the window: a job's events outlive nothing.
-    QMetaObject::invokeMethod(
-        this, [this, fn = std::move(fn)] { guarded(fn); }, Qt::QueuedConnection);
+    // The inbox is a child, deleted after the session's runner has joined
+    // its thread: a job's events outlive nothing.
+    inbox_->deliver([this, fn = std::move(fn)] { guarded(fn); });
 }
 
 } // namespace qs::ui
