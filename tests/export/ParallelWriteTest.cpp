@@ -199,10 +199,17 @@ TEST(ParallelWrite, AStopWhileBothCopyLeavesOnlyWholeTracks)
                 ::usleep(1000);
         }
     };
+    // The writers go on only once the stop is theirs: a hold let go as the
+    // stop is answered would race the stop to the writers, and the second
+    // track, not much longer than one block, could finish whole first.
+    bool stopAnswered = false;
     observer.stopRequested = [&] {
-        if (stop)
-            held.release();
+        stopAnswered = stopAnswered || stop;
         return stop;
+    };
+    observer.pump = [&] {
+        if (stopAnswered)
+            held.release();
     };
     const GenerationResult r = generateTracks(plan, sc.folder(), observer);
     ASSERT_TRUE(stop) << "a second hidden file never appeared";
