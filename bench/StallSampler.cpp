@@ -106,9 +106,8 @@ using Watch = std::function<std::function<void()>(const std::function<void()>& c
 // Runs an event loop until done() holds, looked at whenever one of the
 // step's signals comes (or ten minutes have passed). The loop sleeps between
 // events: a loop of processEvents calls would spin, and this thread's time
-// would be taken from the threads whose stalls it measures. Steps that run
-// to their end inside the click (Open, Apply, Generate Files) are done
-// before the loop would start.
+// would be taken from the threads whose stalls it measures. A step that runs
+// to its end inside the click (Apply) is done before the loop would start.
 bool waitFor(const std::function<bool()>& done, const Watch& watch = {})
 {
     if (!done()) {
@@ -247,11 +246,11 @@ int main(int argc, char** argv)
         window.presetOutputFolder(std::string(argv[2]) + "/");
         sampler.start();
         window.Button3->click();
-        report("Generate Files", sampler, waitFor([&] { return !window.session().generating; }));
+        report("Generate Files", sampler, waitFor([&] { return !window.session().generating; }, poll));
         // Again into the same folder: every track replaces a file as long.
         sampler.start();
         window.Button3->click();
-        report("Generate Files, replacing", sampler, waitFor([&] { return !window.session().generating; }));
+        report("Generate Files, replacing", sampler, waitFor([&] { return !window.session().generating; }, poll));
     }
     return 0;
 }
