@@ -29,14 +29,9 @@ std::optional<double> durationOf(std::string_view s)
     while (true) {
         const size_t colon = s.find(':');
         const std::string_view part = s.substr(0, colon);
-        if (part.empty() || part.size() > 3 || (parts > 0 && part.size() != 2))
+        if (!allDigits(part) || part.size() > 3 || (parts > 0 && part.size() != 2))
             return std::nullopt;
-        int value = 0;
-        for (const char c : part) {
-            if (!isDigit(c))
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
+        const auto value = static_cast<int>(digitsValue(part));
         if (parts > 0 && value >= 60)
             return std::nullopt;
         seconds = seconds * 60 + value;
@@ -198,14 +193,9 @@ std::optional<double> sleeveLengthSeconds(std::string_view text)
     const size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 9 || (point != std::string_view::npos && fraction.empty()))
+    if (!allDigits(whole) || whole.size() > 9 || (point != std::string_view::npos && fraction.empty()))
         return std::nullopt;
-    double seconds = 0;
-    for (const char c : whole) {
-        if (!isDigit(c))
-            return std::nullopt;
-        seconds = seconds * 10 + (c - '0');
-    }
+    auto seconds = static_cast<double>(digitsValue(whole));
     double scale = 0.1;
     for (const char c : fraction) {
         if (!isDigit(c))
